@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds and runs the browser under Wine, in the project's Wine prefix (WINEPREFIX overrides it)
+# so that its settings persist between runs. Without a display it runs on a virtual one for a
+# few seconds (RUN_SECONDS, default 6), saves a screenshot under the build folder and ends.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$here/build}
+export WINEPREFIX=${WINEPREFIX:-$here/.wine-prefix}
+if [ "${1:-}" != "--inside-xvfb" ]; then
+  "$here/scripts/setup.sh"
+  "$here/scripts/build.sh" "$build" TavrinSurf
+  export BUILD_DIR="$build"
+  if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside-xvfb "$@"
+  fi
+  source "$here/scripts/wine-env.sh"
+  wine_prepare_prefix
+  cd "$build/bin"
+  exec wine "$build/bin/TavrinSurf.exe" "$@"
+fi
+shift
+
+source "$here/scripts/wine-env.sh"
+wine_prepare_prefix
+wine_start_server
+cd "$build/bin"
+wine "$build/bin/TavrinSurf.exe" "$@" </dev/null &
+sleep "${RUN_SECONDS:-6}"
+shot="$build/screenshot.png"
+import -window root "$shot"
+echo "screenshot: $shot"
