@@ -1,2 +1,10 @@
 #include <windows.h>
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) { return 0; }
+
+#include "app/CTavrinSurfApp.h"
+
+// The one application object; AfxWinMain finds it through AfxGetApp.
+CTavrinSurfApp theApp;
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand) {
+  return AfxWinMain(instance, previous, commandLine, showCommand);
+}

@@ -25,7 +25,11 @@ wine_prepare_prefix
 wine_start_server
 cd "$build/bin"
 wine "$build/bin/TavrinSurf.exe" "$@" </dev/null &
-sleep "${RUN_SECONDS:-6}"
+program=$!
+for ((tick = 0; tick < ${RUN_SECONDS:-6} * 4; tick++)); do
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.25
+done
 shot="$build/screenshot.png"
 import -window root "$shot"
 echo "screenshot: $shot"

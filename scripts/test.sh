@@ -29,7 +29,8 @@ if [ -n "${VERBOSE:-}" ]; then
   cat "$log"
 else
   # The blocks of failed tests, then the summary.
-  awk '/^ *[0-9]+\/[0-9]+ Test +#/ { show = ($0 ~ /\*\*\*|Not Run/) }
+  awk '/^ *Start +[0-9]+:/ { show = 0 }
+       /^ *[0-9]+\/[0-9]+ Test +#/ { show = ($0 ~ /\*\*\*|Not Run/) }
        /tests passed|tests failed|No tests were found/ { tail = 1 }
        show || tail' "$log"
 fi

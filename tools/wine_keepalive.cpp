@@ -24,8 +24,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   wc.lpszClassName = kClassName;
   if (!RegisterClassW(&wc)) return 1;
   // Never shown: it only has to exist. Ends on WM_CLOSE or when the wineserver is stopped.
-  HWND window = CreateWindowExW(0, kClassName, L"keepalive", WS_OVERLAPPED, 0, 0, 10, 10,
-                                nullptr, nullptr, instance, nullptr);
+  HWND window = CreateWindowExW(0, kClassName, L"keepalive", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                nullptr, instance, nullptr);
   if (!window) return 1;
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);

@@ -1,0 +1,79 @@
+#include "app/CTavrinSurfApp.h"
+
+#include <shellapi.h>
+
+#include <memory>
+
+#include "app/WkeViewFactory.h"
+#include "core/TavSystem.h"
+#include "core/TextConvert.h"
+
+namespace {
+const wchar_t kPackageFile[] = L"TavrinSurf.ui";
+const DWORD kAppId = 11161;
+const UINT kDefaultTemplateId = 102;
+const wchar_t kMainDialog[] = L"dlg_main";
+
+void WriteToStandardError(const CString& line) {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (!error || error == INVALID_HANDLE_VALUE) return;
+  std::string bytes;
+  if (!WideToUtf8(std::wstring(line.GetString()) + L"\r\n", bytes)) return;
+  DWORD written = 0;
+  WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CTavrinSurfApp, CWinApp)
+ON_COMMAND(ID_HELP, CWinApp::OnHelp)
+END_MESSAGE_MAP()
+
+BOOL CTavrinSurfApp::InitInstance() {
+  CWinApp::InitInstance();
+  AfxEnableControlContainer();
+  SetRegistryKey(L"TavrinSurf");
+
+  // Owned through TavSystem::Instance until TavSystem::Release.
+  new TavSystem(m_hInstance, 0, kPackageFile, kAppId, kDefaultTemplateId, L"");
+  if (HandOverToRunningInstance()) return FALSE;  // the process ends; nothing to release
+
+  TavSystem* system = TavSystem::Instance();
+  system->RegisterControlFactory(CreateWkeViewFactory().release());
+  if (!TavSystem::CreateXmlDialog(kMainDialog, nullptr, L"", TRUE, 0, TRUE)) {
+    ReportMissingMainDialog();
+    TavSystem::Release();
+    return FALSE;
+  }
+  TavSystem::Release();
+  return FALSE;
+}
+
+CString CTavrinSurfApp::GetHandOverText(LPCWSTR commandLine) {
+  if (!commandLine) return CString();
+  int count = 0;
+  LPWSTR* args = CommandLineToArgvW(commandLine, &count);
+  if (!args) return CString();
+  CString text = count > 1 ? CString(args[1]) : CString();
+  LocalFree(args);
+  return text;
+}
+
+BOOL CTavrinSurfApp::HandOverToRunningInstance() {
+  TavSystem* system = TavSystem::Instance();
+  CString appMutex = system->GetConfig(L"appMutex");
+  if (appMutex.IsEmpty()) return FALSE;
+  m_instanceMutex = CreateMutexW(nullptr, TRUE, L"Global\\" + appMutex);
+  DWORD error = GetLastError();
+  if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) return FALSE;
+  CString text = GetHandOverText(GetCommandLineW());
+  if (!text.IsEmpty()) TavSystem::LogEvent(1, L"Command line:%s", text);
+  system->SendInstanceMessage(0, system->GetAppID(), 1, appMutex, text);
+  return TRUE;
+}
+
+void CTavrinSurfApp::ReportMissingMainDialog() {
+  CString line;
+  line.Format(L"The main dialog \"%s\" could not be created; TavrinSurf ends.", kMainDialog);
+  TavSystem::LogEvent(4, L"%s", line);
+  WriteToStandardError(line);
+}

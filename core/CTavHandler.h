@@ -1,0 +1,28 @@
+#pragma once
+#include <windows.h>
+
+#include "platform/mfc/CString.h"
+
+class CTavObject;
+
+// Base of the objects that receive the control events, timer ticks and the initialisation call
+// of the dialog, popup or control they are attached to. Registered handlers are owned by the
+// system singleton; the attached object does not own its handler.
+class CTavHandler {
+ public:
+  CTavHandler() = default;
+  CTavHandler(const CTavHandler&) = delete;
+  CTavHandler& operator=(const CTavHandler&) = delete;
+  virtual ~CTavHandler() = default;
+
+  virtual void OnInit() {}
+  virtual LRESULT OnTavMessage(UINT controlId, CString controlName, UINT msg, WPARAM wParam,
+                               LPARAM lParam);
+  virtual void OnTimer(UINT timerId, CString timerName);
+
+  void SetTavObject(CTavObject* object) { m_object = object; }
+  CTavObject* GetTavObject() const { return m_object; }
+
+ protected:
+  CTavObject* m_object = nullptr;  // not owned: the object the handler is attached to
+};

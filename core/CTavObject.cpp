@@ -1,0 +1,98 @@
+#include "core/CTavObject.h"
+
+#include "core/CTavHandler.h"
+#include "core/TavSystem.h"
+
+CTavObject::CTavObject() : m_id(s_nextObjectId++) {
+  CTavObject::SetRect(CRect(0, 0, 0, 0));
+  CTavObject::InitAttributeInfo();
+}
+
+CTavObject::~CTavObject() = default;
+
+BOOL CTavObject::IsClass(LPCWSTR) const {
+  return FALSE;
+}
+
+LPCWSTR CTavObject::GetClassName() const {
+  return nullptr;
+}
+
+LPCWSTR CTavObject::GetBaseClassName() const {
+  return nullptr;
+}
+
+LRESULT CTavObject::OnMessage(UINT, UINT, WPARAM, LPARAM) {
+  return 0;
+}
+
+LRESULT CTavObject::OnControlUpdate(CRect, BOOL, CControlBase*) {
+  return 0;
+}
+
+HRESULT CTavObject::SetAttribute(const CString& name, const CString& value, BOOL) {
+  if (name == L"id") {
+    m_id = static_cast<UINT>(_wtoi(value));
+    return 1;
+  }
+  if (name == L"name") {
+    m_name = value;
+    return 1;
+  }
+  return E_FAIL;
+}
+
+BOOL CTavObject::InitAttributeInfo() {
+  for (LPCWSTR name : {L"id", L"name"}) {
+    TavObjectAttributeInfo info;
+    info.name = name;
+    m_attributeInfo.SetAt(name, info);
+  }
+  return TRUE;
+}
+
+BOOL CTavObject::Load(CXmlNode element) {
+  // Position rules depend on other attributes ("width", "height"), so "pos" waits until the
+  // rest are in place, whatever their order in the file.
+  CString pos;
+  for (CXmlAttribute attribute = element.GetFirstAttribute(); attribute.IsValid();
+       attribute = attribute.GetNextAttribute()) {
+    CString name = attribute.GetName();
+    if (name == L"pos") {
+      pos = attribute.GetValue();
+      continue;
+    }
+    SetAttribute(name, attribute.GetValue(), TRUE);
+  }
+  if (!pos.IsEmpty()) SetAttribute(L"pos", pos, TRUE);
+  OnInit();
+  return TRUE;
+}
+
+BOOL CTavObject::OnInit() {
+  return TRUE;
+}
+
+void CTavObject::SetRect(CRect rect) {
+  m_rect = rect;
+}
+
+CRect CTavObject::GetRect() {
+  return m_rect;
+}
+
+BOOL CTavObject::IsThisObject(UINT id, LPCWSTR name) const {
+  if (id == 0 || !name || !*name) return FALSE;
+  return id == m_id || m_name == name;
+}
+
+BOOL CTavObject::RegisterHandler(CTavHandler* handler) {
+  if (!handler) return FALSE;
+  m_handler = handler;
+  handler->SetTavObject(this);
+  return TRUE;
+}
+
+void CTavObject::ReplaceStringKeys(CString& text) {
+  TavSystem::Instance()->ReplaceStringKeys(text);
+}

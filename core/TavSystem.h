@@ -1,0 +1,138 @@
+#pragma once
+#include <windows.h>
+
+#include <type_traits>
+#include <vector>
+
+#include "core/CTaskManager.h"
+#include "core/ControlFactory.h"
+#include "core/MemFileInfo.h"
+#include "core/Singleton.h"
+#include "core/TavFontInfo.h"
+#include "platform/mfc/CMap.h"
+#include "platform/mfc/CString.h"
+
+class CDlgBase;
+class CTavHandler;
+class CTavObject;
+
+// The framework's process-wide singleton: the UI package and its tables, the file cache, the
+// control factories, the registered handlers, the log and the task thread. Created, used and
+// released on the UI thread.
+class TavSystem : public Singleton<TavSystem> {
+ public:
+  TavSystem(HINSTANCE instance, DWORD languageId = 0, LPCWSTR resourceFile = L"", DWORD appId = 0,
+            UINT defaultTemplateId = 0, LPCWSTR style = L"");
+  virtual ~TavSystem();
+
+  // The instance; makes one with default arguments when there is none.
+  static TavSystem* Instance();
+  // Destroys the instance in the shutdown order; nothing when there is none.
+  static void Release();
+  static BOOL HasInstance() { return s_instance != nullptr; }
+
+  HINSTANCE GetInstanceHandle() const { return m_instance; }
+  DWORD GetAppID() const { return m_appId; }
+  DWORD GetLanguageID() const { return m_languageId; }
+  void SetLanguageID(DWORD languageId) { m_languageId = languageId; }
+  static UINT GetDefaultTemplateId() { return s_defaultTemplateId; }
+  CString GetResourceFile() const { return m_resourceFile; }
+  CString GetCurrentStyle() const { return m_currentStyle; }
+
+  // Start-up and shutdown steps; called by the constructor and the destructor only.
+  void Init();
+  void Uninit();
+  void ApplyDpiAware();
+  // The rule of the "dpiAware" value: its leading decimal number is exactly 1.
+  static BOOL IsDpiAwareValue(LPCWSTR value);
+
+  // The UI package.
+  BOOL LoadResources();
+
+  // Table look-ups; "" when the table has no entry of that exact name.
+  CString GetConfig(LPCWSTR name) const;
+  void SetConfig(LPCWSTR name, LPCWSTR value);
+  CString GetXmlFile(LPCWSTR name) const;
+  CString GetString(LPCWSTR name) const;
+  void ReplaceStringKeys(CString& text) const;
+  void ClearZipCache();
+
+  // The program's folder (or the override), ending in a backslash.
+  static CString GetExePath();
+  static void SetExePath(LPCWSTR folder);
+
+  // The log: one line per call, written when the level reaches the configured threshold.
+  template <typename... Args>
+  static void LogEvent(int level, LPCWSTR format, const Args&... args) {
+    static_assert(((std::is_same_v<std::decay_t<Args>, CString> ||
+                    std::is_trivially_copyable_v<std::decay_t<Args>>)&&...),
+                  "only CString and trivially copyable values can be logged");
+    LogEventList(level, format, LogArg(args)...);
+  }
+  void InitLog();
+  void DoneLog();
+
+  // Control factories.
+  void RegisterBuiltinControls();
+  void RegisterControlFactory(ControlFactory* factory);  // takes ownership
+  BOOL UnregisterControlFactory(LPCWSTR elementName);
+  static CControlBase* CreateControlByName(LPCWSTR elementName, HWND window, CTavObject* parent);
+  void FreeControlFactories();
+
+  // Dialogs and handlers.
+  static CDlgBase* CreateXmlDialog(LPCWSTR xml, CTavObject* parent, LPCWSTR name, BOOL modal,
+                                   UINT templateId, BOOL addToList);
+  static CTavObject* FindControl(CTavObject* object, LPCWSTR name);
+  static BOOL RegisterHandler(CTavObject* object, CTavHandler* handler, LPCWSTR controlName,
+                              BOOL initialise);
+  void AddHandler(CTavHandler* handler);  // takes ownership
+  CTavHandler* GetHandler(int index) const;
+  LRESULT CallHandlers(UINT controlId, const CString& controlName, UINT msg, WPARAM wParam,
+                       LPARAM lParam);
+
+  // Single-instance hand-over to the running instance.
+  BOOL SendInstanceMessage(UINT msg, DWORD appId, UINT flag, LPCWSTR appName, LPCWSTR commandLine);
+
+  // Test seam: told the name of each start-up and shutdown step as it begins.
+  using LifecycleObserver = void (*)(LPCWSTR step);
+  static void SetLifecycleObserver(LifecycleObserver observer) { s_observer = observer; }
+
+ private:
+  using StringTable = CMap<CString, LPCWSTR, CString, LPCWSTR>;
+
+  static LPCWSTR LogArg(const CString& text) { return text.GetString(); }
+  template <typename T>
+  static const T& LogArg(const T& value) {
+    return value;
+  }
+  static void LogEventList(int level, LPCWSTR format, ...);
+  static void Step(LPCWSTR step) {
+    if (s_observer) s_observer(step);
+  }
+  void DeleteHandlers();
+  void ClosePackage();
+
+  CString m_resourceFile;
+  void* m_package = nullptr;  // open zip archive, or null for plain folders
+  StringTable m_config{10};
+  StringTable m_styles{10};
+  StringTable m_xmlFiles{10};
+  StringTable m_imageFiles{10};
+  StringTable m_strings{10};
+  CMap<CString, LPCWSTR, TavFontInfo, const TavFontInfo&> m_fonts{10};
+  CMap<CString, LPCWSTR, MemFileInfo, const MemFileInfo&> m_fileCache{10};
+  HINSTANCE m_instance = nullptr;
+  DWORD m_appId = 0;
+  DWORD m_languageId = 0;
+  CString m_currentStyle;
+  CTaskManager m_taskManager;
+  std::vector<ControlFactory*> m_factories;  // owned, in registration order
+  std::vector<CTavHandler*> m_handlers;      // owned, in registration order
+  NOTIFYICONDATAW m_trayIcon{};
+
+  static inline TavSystem* s_instance = nullptr;
+  static inline UINT s_defaultTemplateId = 0;
+  static inline CString s_exePathOverride;
+  static inline ULONG_PTR s_gdiplusToken = 0;
+  static inline LifecycleObserver s_observer = nullptr;
+};

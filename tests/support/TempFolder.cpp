@@ -1,0 +1,65 @@
+#include "tests/support/TempFolder.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((folder + L"*").c_str(), &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring path = folder + name;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path + L"\\");
+      } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+void MakeFoldersOf(const std::wstring& path) {
+  for (size_t slash = path.find(L'\\', 3); slash != std::wstring::npos;
+       slash = path.find(L'\\', slash + 1)) {
+    CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+  }
+}
+}  // namespace
+
+TempFolder::TempFolder() {
+  wchar_t base[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, base);
+  static LONG counter = 0;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    wchar_t name[64];
+    _snwprintf(name, 64, L"tavtest-%lu-%ld\\", GetCurrentProcessId(),
+               InterlockedIncrement(&counter));
+    m_path = std::wstring(base) + name;
+    if (CreateDirectoryW(m_path.c_str(), nullptr)) break;
+  }
+}
+
+TempFolder::~TempFolder() {
+  RemoveTree(m_path);
+}
+
+std::wstring TempFolder::Write(const std::wstring& name, const std::string& bytes) const {
+  std::wstring path = File(name);
+  MakeFoldersOf(path);
+  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+std::string TempFolder::Read(const std::wstring& name) const {
+  std::ifstream in(File(name).c_str(), std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
