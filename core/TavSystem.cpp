@@ -32,12 +32,7 @@ TavSystem::~TavSystem() {
   Step(L"handlers");
   DeleteHandlers();
   Step(L"tables");
-  m_config.RemoveAll();
-  m_styles.RemoveAll();
-  m_xmlFiles.RemoveAll();
-  m_imageFiles.RemoveAll();
-  m_strings.RemoveAll();
-  m_fonts.RemoveAll();
+  ClearTables();
   Step(L"zip-cache");
   ClearZipCache();
   Step(L"package");
@@ -99,14 +94,18 @@ void TavSystem::ApplyDpiAware() {
 }
 
 BOOL TavSystem::LoadResources() {
+  ClearTables();
+  ClearZipCache();
+  return FALSE;
+}
+
+void TavSystem::ClearTables() {
   m_config.RemoveAll();
   m_styles.RemoveAll();
   m_xmlFiles.RemoveAll();
   m_imageFiles.RemoveAll();
   m_strings.RemoveAll();
   m_fonts.RemoveAll();
-  ClearZipCache();
-  return FALSE;
 }
 
 CString TavSystem::GetConfig(LPCWSTR name) const {

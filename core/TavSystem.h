@@ -109,6 +109,7 @@ class TavSystem : public Singleton<TavSystem> {
   static void Step(LPCWSTR step) {
     if (s_observer) s_observer(step);
   }
+  void ClearTables();
   void DeleteHandlers();
   void ClosePackage();
 
