@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/mfc/CSingleLock.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -42,27 +43,6 @@ bool IsFolder(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-  HandlePtr file = OpenHandle(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
-  DWORD written = 0;
-  return file &&
-         ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                     nullptr) &&
-         written == bytes.size();
-}
-
-std::string ReadBytes(const std::wstring& path) {
-  HandlePtr file =
-      OpenHandle(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
-  std::string bytes;
-  if (!file) return bytes;
-  char chunk[4096];
-  DWORD read = 0;
-  while (::ReadFile(file.get(), chunk, sizeof chunk, &read, nullptr) && read > 0)
-    bytes.append(chunk, read);
-  return bytes;
-}
-
 // Names (not paths) of the entries of a folder that match a pattern, dots left out.
 std::set<std::wstring> FindNames(const std::wstring& folder, const std::wstring& pattern) {
   std::set<std::wstring> names;
@@ -75,29 +55,6 @@ std::set<std::wstring> FindNames(const std::wstring& folder, const std::wstring&
   } while (::FindNextFileW(find, &entry));
   ::FindClose(find);
   return names;
-}
-
-void RemoveTree(const std::wstring& folder) {
-  for (const std::wstring& name : FindNames(folder, L"*")) {
-    const std::wstring path = folder + name;
-    if (IsFolder(path)) {
-      RemoveTree(path + L"\\");
-      continue;
-    }
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(path.c_str());
-  }
-  ::RemoveDirectoryW(folder.c_str());
-}
-
-std::wstring MakeTempFolder() {
-  static int serial = 0;
-  wchar_t temp[MAX_PATH + 1] = {};
-  if (::GetTempPathW(MAX_PATH, temp) == 0) return std::wstring();
-  const std::wstring folder =
-      std::wstring(temp) + L"clogger-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-      std::to_wstring(::GetTickCount()) + L"-" + std::to_wstring(++serial) + L"\\";
-  return ::CreateDirectoryW(folder.c_str(), nullptr) ? folder : std::wstring();
 }
 
 bool SetLastWriteTime(const std::wstring& path, WORD year, WORD month, WORD day) {
@@ -185,15 +142,11 @@ class CLoggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CLogger::Release();
-    m_folder = MakeTempFolder();
-    ASSERT_FALSE(m_folder.empty());
-    m_logPath = m_folder + L"app.log";
+    ASSERT_TRUE(IsFolder(m_folder.Path()));
   }
 
-  void TearDown() override {
-    CLogger::Release();
-    if (!m_folder.empty()) RemoveTree(m_folder);
-  }
+  // Runs before the folder goes, so no later test finds the writer pointing into it.
+  void TearDown() override { CLogger::Release(); }
 
   // A fresh writer on the given path, writing every level.
   CLogger* FreshLogger(const std::wstring& path, int maxSize = 0x100000, int kept = 5) {
@@ -207,11 +160,20 @@ class CLoggerTest : public ::testing::Test {
   }
 
   std::set<std::wstring> Backups(const std::wstring& base = L"app") const {
-    return FindNames(m_folder, base + L".logbak.*");
+    return FindNames(m_folder.Path(), base + L".logbak.*");
   }
 
-  std::wstring m_folder;
-  std::wstring m_logPath;
+  // Fills a file of the folder; false when the bytes did not arrive.
+  bool WriteBytes(const std::wstring& name, const std::string& bytes) const {
+    m_folder.Write(name, bytes);
+    return m_folder.Read(name) == bytes;
+  }
+
+  std::string ReadLog() const { return m_folder.Read(kLogName); }
+
+  static constexpr const wchar_t* kLogName = L"app.log";
+  TempFolder m_folder;
+  const std::wstring m_logPath = m_folder.File(kLogName);
 };
 
 TEST_F(CLoggerTest, ThresholdDecidesWhatIsWrittenAndLevelGivesTheName) {
@@ -228,7 +190,8 @@ TEST_F(CLoggerTest, ThresholdDecidesWhatIsWrittenAndLevelGivesTheName) {
   int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE("threshold " + std::to_string(c.threshold) + ", level " + std::to_string(c.level));
-    const std::wstring path = m_folder + L"case" + std::to_wstring(++index) + L".log";
+    const std::wstring name = L"case" + std::to_wstring(++index) + L".log";
+    const std::wstring path = m_folder.File(name);
     FreshLogger(path)->SetLevel(c.threshold);
     Log(c.level, L"entry %d", index);
 
@@ -237,7 +200,7 @@ TEST_F(CLoggerTest, ThresholdDecidesWhatIsWrittenAndLevelGivesTheName) {
       continue;
     }
     std::smatch match;
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = m_folder.Read(name);
     ASSERT_TRUE(std::regex_match(bytes, match, kLine)) << bytes;
     EXPECT_EQ(c.name, match[1].str());
     EXPECT_EQ("entry " + std::to_string(index), match[3].str());
@@ -249,7 +212,7 @@ TEST_F(CLoggerTest, LineCarriesTimeCallingThreadAndExpandedText) {
   Log(CLogger::LevelError, L"value %d of %s", 7, L"wide");
   CLogger::LogModule(CLogger::LevelInfo, L"net", L"module %s", L"text");
 
-  const std::vector<std::string> lines = SplitLines(ReadBytes(m_logPath));
+  const std::vector<std::string> lines = SplitLines(ReadLog());
   ASSERT_EQ(2u, lines.size());
   const std::string threadId = std::to_string(::GetCurrentThreadId());
   std::smatch match;
@@ -280,11 +243,12 @@ TEST_F(CLoggerTest, EveryLineEndsInExactlyOneCrLf) {
   int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
-    const std::wstring path = m_folder + L"case" + std::to_wstring(++index) + L".log";
+    const std::wstring name = L"case" + std::to_wstring(++index) + L".log";
+    const std::wstring path = m_folder.File(name);
     FreshLogger(path);
     Log(CLogger::LevelError, c.format, c.argument);
 
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = m_folder.Read(name);
     const size_t colon = bytes.find(" : ");
     ASSERT_NE(std::string::npos, colon) << bytes;
     EXPECT_EQ(c.tail, bytes.substr(colon + 3));
@@ -300,11 +264,12 @@ TEST_F(CLoggerTest, MessageIsCutAt519Characters) {
   int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + " characters");
-    const std::wstring path = m_folder + L"case" + std::to_wstring(++index) + L".log";
+    const std::wstring name = L"case" + std::to_wstring(++index) + L".log";
+    const std::wstring path = m_folder.File(name);
     FreshLogger(path);
     Log(CLogger::LevelError, c.format, std::wstring(c.length, L'x').c_str());
 
-    const std::vector<std::string> messages = Messages(ReadBytes(path));
+    const std::vector<std::string> messages = Messages(m_folder.Read(name));
     ASSERT_EQ(1u, messages.size());
     EXPECT_EQ(std::string(std::min<size_t>(c.length, 519), 'x'), messages[0]);
   }
@@ -314,7 +279,7 @@ TEST_F(CLoggerTest, NonAsciiTextIsWrittenAsUtf8) {
   FreshLogger(m_logPath);
   Log(CLogger::LevelError, L"%s", L"Gr\u00fc\u00dfe \u4f60\u597d");
 
-  const std::string bytes = ReadBytes(m_logPath);
+  const std::string bytes = ReadLog();
   const std::string utf8 =
       " : Gr\xC3\xBC\xC3\x9F"
       "e \xE4\xBD\xA0\xE5\xA5\xBD\r\n";
@@ -326,14 +291,13 @@ TEST_F(CLoggerTest, FileExactlyAtTheLimitStaysOneByteMoreIsRotated) {
   const int limit = 100;
   for (int extra : {0, 1}) {
     SCOPED_TRACE("limit + " + std::to_string(extra));
-    RemoveTree(m_folder);
-    ASSERT_TRUE(::CreateDirectoryW(m_folder.c_str(), nullptr));
+    ASSERT_TRUE(m_folder.Clear());
     const std::string old(static_cast<size_t>(limit + extra), 'o');
-    ASSERT_TRUE(WriteBytes(m_logPath, old));
+    ASSERT_TRUE(WriteBytes(kLogName, old));
 
     EXPECT_EQ(0, Write(FreshLogger(m_logPath, limit), CLogger::LevelError, L"new line"));
 
-    const std::string bytes = ReadBytes(m_logPath);
+    const std::string bytes = ReadLog();
     const std::set<std::wstring> backups = Backups();
     if (extra == 0) {
       EXPECT_TRUE(backups.empty());
@@ -342,7 +306,7 @@ TEST_F(CLoggerTest, FileExactlyAtTheLimitStaysOneByteMoreIsRotated) {
       continue;
     }
     ASSERT_EQ(1u, backups.size());
-    EXPECT_EQ(old, ReadBytes(m_folder + *backups.begin()));
+    EXPECT_EQ(old, m_folder.Read(*backups.begin()));
     EXPECT_EQ(std::vector<std::string>{"new line"}, Messages(bytes));
   }
 }
@@ -361,43 +325,42 @@ TEST_F(CLoggerTest, BackupNameHoldsBaseNameAndLocalTimeStamp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shape);
-    const std::wstring path = m_folder + c.file;
-    ASSERT_TRUE(WriteBytes(path, "full"));
+    const std::wstring path = m_folder.File(c.file);
+    ASSERT_TRUE(WriteBytes(c.file, "full"));
     EXPECT_EQ(0, Write(FreshLogger(path, 0), CLogger::LevelError, L"line"));
 
     const std::set<std::wstring> backups = Backups(c.base);
     ASSERT_EQ(1u, backups.size());
     const std::string name = Narrow(*backups.begin());
     EXPECT_TRUE(std::regex_match(name, std::regex(c.shape))) << name;
-    EXPECT_EQ("full", ReadBytes(m_folder + *backups.begin()));
+    EXPECT_EQ("full", m_folder.Read(*backups.begin()));
   }
 }
 
 TEST_F(CLoggerTest, RotationKeepsOnlyTheNewestBackups) {
   for (int day = 1; day <= 5; ++day) {
-    const std::wstring old =
-        m_folder + L"app.logbak.2020-01-0" + std::to_wstring(day) + L"-00-00-00.log";
+    const std::wstring old = L"app.logbak.2020-01-0" + std::to_wstring(day) + L"-00-00-00.log";
     ASSERT_TRUE(WriteBytes(old, "old"));
-    ASSERT_TRUE(SetLastWriteTime(old, 2020, 1, static_cast<WORD>(day)));
+    ASSERT_TRUE(SetLastWriteTime(m_folder.File(old), 2020, 1, static_cast<WORD>(day)));
   }
-  const std::wstring unrelated = m_folder + L"other.logbak.2019-01-01-00-00-00.log";
+  const std::wstring unrelated = L"other.logbak.2019-01-01-00-00-00.log";
   ASSERT_TRUE(WriteBytes(unrelated, "other"));
-  ASSERT_TRUE(SetLastWriteTime(unrelated, 2019, 1, 1));
-  ASSERT_TRUE(::CreateDirectoryW((m_folder + L"app.logbak.folder").c_str(), nullptr));
-  ASSERT_TRUE(WriteBytes(m_logPath, "current content"));
+  ASSERT_TRUE(SetLastWriteTime(m_folder.File(unrelated), 2019, 1, 1));
+  ASSERT_TRUE(::CreateDirectoryW(m_folder.File(L"app.logbak.folder").c_str(), nullptr));
+  ASSERT_TRUE(WriteBytes(kLogName, "current content"));
 
   EXPECT_EQ(0, Write(FreshLogger(m_logPath, 10, 2), CLogger::LevelError, L"after rotation"));
 
   std::set<std::wstring> files;
   for (const std::wstring& name : Backups())
-    if (!IsFolder(m_folder + name)) files.insert(name);
+    if (!IsFolder(m_folder.File(name))) files.insert(name);
   ASSERT_EQ(2u, files.size());
   EXPECT_EQ(1u, files.count(L"app.logbak.2020-01-05-00-00-00.log"));
   files.erase(L"app.logbak.2020-01-05-00-00-00.log");
   ASSERT_EQ(1u, files.size());
-  EXPECT_EQ("current content", ReadBytes(m_folder + *files.begin()));
-  EXPECT_TRUE(Exists(unrelated));
-  EXPECT_TRUE(IsFolder(m_folder + L"app.logbak.folder"));
+  EXPECT_EQ("current content", m_folder.Read(*files.begin()));
+  EXPECT_TRUE(Exists(m_folder.File(unrelated)));
+  EXPECT_TRUE(IsFolder(m_folder.File(L"app.logbak.folder")));
 }
 
 TEST_F(CLoggerTest, RotationsWithinOneSecondLoseNoLine) {
@@ -405,7 +368,7 @@ TEST_F(CLoggerTest, RotationsWithinOneSecondLoseNoLine) {
   std::set<std::wstring> placeholders;
   for (int seconds = 0; seconds <= 2; ++seconds) {
     const std::wstring name = L"app.logbak." + Stamp(LocalTimeIn(seconds)) + L".log";
-    ASSERT_TRUE(WriteBytes(m_folder + name, "placeholder"));
+    ASSERT_TRUE(WriteBytes(name, "placeholder"));
     placeholders.insert(name);
   }
   CLogger* logger = FreshLogger(m_logPath, 0, 100);
@@ -415,12 +378,12 @@ TEST_F(CLoggerTest, RotationsWithinOneSecondLoseNoLine) {
   std::multiset<std::string> seen;
   for (const std::wstring& name : Backups()) {
     if (placeholders.count(name) != 0) {
-      EXPECT_EQ("placeholder", ReadBytes(m_folder + name));
+      EXPECT_EQ("placeholder", m_folder.Read(name));
       continue;
     }
-    for (const std::string& message : Messages(ReadBytes(m_folder + name))) seen.insert(message);
+    for (const std::string& message : Messages(m_folder.Read(name))) seen.insert(message);
   }
-  const std::vector<std::string> current = Messages(ReadBytes(m_logPath));
+  const std::vector<std::string> current = Messages(ReadLog());
   EXPECT_EQ(std::vector<std::string>{"three"}, current) << "the full file was not moved aside";
   seen.insert(current.begin(), current.end());
   EXPECT_EQ((std::multiset<std::string>{"one", "two", "three"}), seen);
@@ -428,7 +391,7 @@ TEST_F(CLoggerTest, RotationsWithinOneSecondLoseNoLine) {
 
 TEST_F(CLoggerTest, FailedRenameKeepsAppendingToTheFullFile) {
   const std::string old = "line written before\r\n";
-  ASSERT_TRUE(WriteBytes(m_logPath, old));
+  ASSERT_TRUE(WriteBytes(kLogName, old));
   // An open handle without delete sharing makes the move into the backup fail.
   HandlePtr holder =
       OpenHandle(m_logPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
@@ -437,7 +400,7 @@ TEST_F(CLoggerTest, FailedRenameKeepsAppendingToTheFullFile) {
   EXPECT_EQ(0, Write(FreshLogger(m_logPath, 5), CLogger::LevelError, L"line written after"));
   holder.reset();
 
-  const std::string bytes = ReadBytes(m_logPath);
+  const std::string bytes = ReadLog();
   EXPECT_TRUE(Backups().empty());
   ASSERT_EQ(old, bytes.substr(0, old.size()));
   EXPECT_EQ(std::vector<std::string>{"line written after"}, Messages(bytes.substr(old.size())));
@@ -460,11 +423,11 @@ TEST_F(CLoggerTest, ConcurrentWritersNeitherInterleaveNorLoseLines) {
   }
   for (std::thread& thread : threads) thread.join();
 
-  std::vector<std::string> lines = SplitLines(ReadBytes(m_logPath));
+  std::vector<std::string> lines = SplitLines(ReadLog());
   const std::set<std::wstring> backups = Backups();
   EXPECT_FALSE(backups.empty());
   for (const std::wstring& name : backups) {
-    const std::vector<std::string> more = SplitLines(ReadBytes(m_folder + name));
+    const std::vector<std::string> more = SplitLines(m_folder.Read(name));
     lines.insert(lines.end(), more.begin(), more.end());
   }
   std::vector<std::vector<int>> seen(threadCount, std::vector<int>(linesPerThread, 0));
@@ -489,8 +452,8 @@ TEST_F(CLoggerTest, ConcurrentWritersNeitherInterleaveNorLoseLines) {
 }
 
 TEST_F(CLoggerTest, MissingFolderOrUnwritablePathWritesNothing) {
-  const std::wstring missingFolder = m_folder + L"missing\\";
-  const std::wstring folderAsFile = m_folder + L"taken.log";
+  const std::wstring missingFolder = m_folder.File(L"missing\\");
+  const std::wstring folderAsFile = m_folder.File(L"taken.log");
   ASSERT_TRUE(::CreateDirectoryW(folderAsFile.c_str(), nullptr));
 
   for (const std::wstring& path : {missingFolder + L"app.log", folderAsFile}) {
@@ -502,13 +465,13 @@ TEST_F(CLoggerTest, MissingFolderOrUnwritablePathWritesNothing) {
   }
   EXPECT_FALSE(Exists(missingFolder));
   EXPECT_TRUE(IsFolder(folderAsFile));
-  EXPECT_EQ(std::set<std::wstring>{L"taken.log"}, FindNames(m_folder, L"*"));
+  EXPECT_EQ(std::set<std::wstring>{L"taken.log"}, FindNames(m_folder.Path(), L"*"));
 }
 
 TEST_F(CLoggerTest, PathWithoutFolderLeavesTheWriterDisabled) {
   wchar_t previous[MAX_PATH + 1] = {};
   ASSERT_NE(0u, ::GetCurrentDirectoryW(MAX_PATH, previous));
-  ASSERT_TRUE(::SetCurrentDirectoryW(m_folder.c_str()));
+  ASSERT_TRUE(::SetCurrentDirectoryW(m_folder.Path().c_str()));
 
   for (LPCWSTR path : {L"app.log", L"", static_cast<LPCWSTR>(nullptr)}) {
     CLogger::Release();
@@ -520,7 +483,7 @@ TEST_F(CLoggerTest, PathWithoutFolderLeavesTheWriterDisabled) {
     CLogger::LogModule(CLogger::LevelCritical, L"module", L"nowhere");
   }
   ::SetCurrentDirectoryW(previous);
-  EXPECT_TRUE(FindNames(m_folder, L"*").empty());
+  EXPECT_TRUE(FindNames(m_folder.Path(), L"*").empty());
 }
 
 }  // namespace

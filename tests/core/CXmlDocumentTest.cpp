@@ -4,10 +4,11 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -50,45 +51,18 @@ void ExpectEmptyNode(const CXmlNode& node) {
   EXPECT_FALSE(node.GetFirstAttribute().GetNextAttribute().IsValid());
 }
 
-// A folder of its own under the temp path, removed with the files written into it.
+// A folder of its own under the temp path for the files the loads read.
 class CXmlDocumentFiles : public ::testing::Test {
  protected:
   enum class Source { Utf8File, Utf8BomFile, Utf16LeFile, WideText, Utf8Buffer };
 
-  void SetUp() override {
-    wchar_t tempPath[MAX_PATH] = {};
-    ASSERT_NE(0u, GetTempPathW(MAX_PATH, tempPath));
-    wchar_t unique[MAX_PATH] = {};
-    ASSERT_NE(0u, GetTempFileNameW(tempPath, L"xml", 0, unique));
-    // The unique name arrives as a created file; it becomes our folder.
-    ASSERT_TRUE(DeleteFileW(unique));
-    ASSERT_TRUE(CreateDirectoryW(unique, nullptr));
-    m_folder = unique;
-  }
-
-  void TearDown() override {
-    for (const std::wstring& file : m_files) {
-      EXPECT_TRUE(DeleteFileW(file.c_str())) << "left behind";
-    }
-    if (!m_folder.empty()) {
-      EXPECT_TRUE(RemoveDirectoryW(m_folder.c_str()));
-    }
-  }
-
-  std::wstring PathOf(const wchar_t* name) const { return m_folder + L"\\" + name; }
+  // A file the document kept open without delete sharing could not be removed here.
+  void TearDown() override { EXPECT_TRUE(m_folder.Clear()) << "left behind"; }
 
   std::wstring Write(const wchar_t* name, const std::string& bytes) {
-    const std::wstring path = PathOf(name);
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(INVALID_HANDLE_VALUE, file);
-    if (file == INVALID_HANDLE_VALUE) return path;
-    if (std::find(m_files.begin(), m_files.end(), path) == m_files.end()) m_files.push_back(path);
-    DWORD written = 0;
-    const BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                                               &written, nullptr);
-    CloseHandle(file);
-    EXPECT_TRUE(ok);
+    const std::wstring path = m_folder.Write(name, bytes);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str())) << "not created";
+    EXPECT_EQ(bytes, m_folder.Read(name)) << "not written";
     return path;
   }
 
@@ -122,8 +96,7 @@ class CXmlDocumentFiles : public ::testing::Test {
     return sources;
   }
 
-  std::wstring m_folder;
-  std::vector<std::wstring> m_files;
+  TempFolder m_folder;
 };
 
 TEST_F(CXmlDocumentFiles, ReadsNonAsciiTextFromEverySource) {
@@ -191,7 +164,7 @@ TEST_F(CXmlDocumentFiles, FailedLoadLeavesAnEmptyDocument) {
   SCOPED_TRACE("missing file");
   CXmlDocument document;
   ASSERT_TRUE(document.LoadText(L"<root/>"));
-  const pugi::xml_parse_result result = document.LoadFile(PathOf(L"missing.xml").c_str());
+  const pugi::xml_parse_result result = document.LoadFile(m_folder.File(L"missing.xml").c_str());
   EXPECT_EQ(pugi::status_file_not_found, result.status);
   ExpectEmptyNode(document.GetChild(L"root"));
 }

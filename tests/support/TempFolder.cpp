@@ -4,24 +4,26 @@
 #include <sstream>
 
 namespace {
-void RemoveTree(const std::wstring& folder) {
+// True when every entry went; a file still held open without delete sharing stays behind.
+bool RemoveContent(const std::wstring& folder) {
   WIN32_FIND_DATAW entry;
   HANDLE find = FindFirstFileW((folder + L"*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = entry.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring path = folder + name;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path + L"\\");
-      } else {
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(path.c_str());
-      }
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-  }
-  RemoveDirectoryW(folder.c_str());
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool removed = true;
+  do {
+    std::wstring name = entry.cFileName;
+    if (name == L"." || name == L"..") continue;
+    std::wstring path = folder + name;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      RemoveContent(path + L"\\");
+      if (!RemoveDirectoryW(path.c_str())) removed = false;
+    } else {
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (!DeleteFileW(path.c_str())) removed = false;
+    }
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+  return removed;
 }
 
 void MakeFoldersOf(const std::wstring& path) {
@@ -46,7 +48,8 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
-  RemoveTree(m_path);
+  RemoveContent(m_path);
+  RemoveDirectoryW(m_path.c_str());
 }
 
 std::wstring TempFolder::Write(const std::wstring& name, const std::string& bytes) const {
@@ -62,4 +65,8 @@ std::string TempFolder::Read(const std::wstring& name) const {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+bool TempFolder::Clear() const {
+  return RemoveContent(m_path);
 }

@@ -18,6 +18,8 @@ class TempFolder {
   std::wstring Write(const std::wstring& name, const std::string& bytes) const;
   // The whole content of a file of the folder, or "" when it cannot be read.
   std::string Read(const std::wstring& name) const;
+  // Removes everything in the folder and keeps the folder; false when anything was left behind.
+  bool Clear() const;
 
  private:
   std::wstring m_path;
