@@ -6,7 +6,9 @@
 
 #include <cstdarg>
 
-#include <unzip.h>
+#include <shlwapi.h>
+
+#include <memory>
 
 #include "core/CLogger.h"
 #include "core/CTavHandler.h"
@@ -96,7 +98,202 @@ void TavSystem::ApplyDpiAware() {
 BOOL TavSystem::LoadResources() {
   ClearTables();
   ClearZipCache();
-  return FALSE;
+  CString index = m_resourceFile;
+  const CString path = GetExePath() + m_resourceFile;
+  if (path.Find(L".ui") >= 0) {
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+      m_resourceFile = index = L"xml\\resource.xml";
+    } else {
+      index = OpenPackageFile(path) ? CString(L"xml\\resource.xml") : path;
+    }
+  } else if (m_resourceFile.Find(L"res:") == 0) {
+    UINT resourceId = static_cast<UINT>(_wtoi(m_resourceFile.Mid(4)));
+    if (resourceId == 0) {
+      m_resourceFile = index = L"xml\\resource.xml";
+    } else {
+      index =
+          OpenPackageResource(resourceId) ? CString(L"xml\\resource.xml") : m_resourceFile.Mid(4);
+    }
+  }
+  return LoadResourceXml(index, m_currentStyle);
+}
+
+BOOL TavSystem::OpenPackageFile(const CString& path) {
+  m_package.Close();
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  std::vector<BYTE> bytes;
+  LARGE_INTEGER length = {};
+  DWORD read = 0;
+  // A package is a few megabytes at most; anything near 4 GB is not one.
+  BOOL ok = GetFileSizeEx(file, &length) && length.QuadPart > 0 && length.QuadPart < 0x7FFFFFFF;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(length.QuadPart));
+    ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+         read == bytes.size();
+  }
+  CloseHandle(file);
+  return ok && m_package.OpenOwned(std::move(bytes));
+}
+
+BOOL TavSystem::OpenPackageResource(UINT resourceId) {
+  HMODULE module = m_instance ? m_instance : GetModuleHandleW(nullptr);
+  HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(resourceId), L"UI");
+  if (!resource) return FALSE;
+  HGLOBAL loaded = LoadResource(module, resource);
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  if (!data) return FALSE;
+  m_package.Close();
+  // Resource data stays mapped for the life of the module, so the archive can read it in place.
+  return m_package.OpenMemory(static_cast<const BYTE*>(data), SizeofResource(module, resource));
+}
+
+BOOL TavSystem::LoadResourceXml(const CString& file, CString style) {
+  m_currentStyle = style;
+  CXmlDocument document;
+  CString path = FindOnDisk(file, TRUE);
+  BOOL parsed = !path.IsEmpty() ? ParseXmlFile(document, path)
+                                : HasPackage() && ParseXmlEntry(document, file);
+  if (!parsed) return FALSE;
+  CXmlNode root = document.GetChild(L"root");
+  for (CXmlNode entry = root.GetChild(L"res"); entry.IsValid();
+       entry = entry.GetNextSiblingByName(L"res")) {
+    ApplyIndexEntry(entry, style);
+  }
+  return TRUE;
+}
+
+void TavSystem::ApplyIndexEntry(CXmlNode entry, CString& style) {
+  auto value = [&entry](LPCWSTR name) { return CString(entry.GetAttribute(name).GetValue()); };
+  auto styleMatches = [&]() {
+    CString own = value(L"style");
+    return own.IsEmpty() || own == m_currentStyle;
+  };
+  auto languageMatches = [&]() {
+    CString language = value(L"lang");
+    return language.IsEmpty() || language == GetLanguage();
+  };
+  const CString type = value(L"type");
+  if (type == L"res") {
+    if (!languageMatches()) return;
+    CString file = value(L"file");
+    LoadResourceXml(HasPackage() ? file : GetExePath() + file, style);
+  } else if (type == L"cfg") {
+    CString name = value(L"name");
+    m_config.SetAt(name, value(L"value"));
+    if (m_currentStyle.IsEmpty() && name == L"defaultStyle")
+      m_currentStyle = style = value(L"value");
+  } else if (type == L"style") {
+    m_styles.SetAt(value(L"name"), value(L"value"));
+  } else if (type == L"xml") {
+    if (styleMatches()) m_xmlFiles.SetAt(value(L"name"), value(L"file"));
+  } else if (type == L"img") {
+    if (styleMatches()) m_imageFiles.SetAt(value(L"name"), value(L"file"));
+  } else if (type == L"str") {
+    if (languageMatches() && styleMatches()) m_strings.SetAt(value(L"name"), value(L"value"));
+  } else if (type == L"font") {
+    TavFontInfo font;
+    font.name = value(L"name");
+    font.face = GetDefaultFont(value(L"font"));
+    font.size = _wtoi(value(L"size"));
+    if (value(L"bold") == L"true") font.style |= TavFontInfo::kBold;
+    if (value(L"italic") == L"true") font.style |= TavFontInfo::kItalic;
+    if (value(L"underline") == L"true") font.style |= TavFontInfo::kUnderline;
+    if (value(L"strikeout") == L"true") font.style |= TavFontInfo::kStrikeout;
+    font.os = value(L"os");
+    if (font.os.IsEmpty() || MatchOSName(font.os)) m_fonts.SetAt(font.name, font);
+  }
+}
+
+CString TavSystem::GetLanguage() {
+  DWORD language = HasInstance() ? s_instance->m_languageId : 0;
+  return LanguageName(language ? language : GetSystemDefaultLangID());
+}
+
+CString TavSystem::LanguageName(DWORD languageId) {
+  switch (languageId) {
+    case 1028:
+    case 3076:
+    case 4100:
+      return L"zh-tw";
+    case 2052:
+      return L"zh-cn";
+    default:
+      return L"en-us";
+  }
+}
+
+namespace {
+BOOL ReadVersion(OSVERSIONINFOEXW& version) {
+  version = {};
+  version.dwOSVersionInfoSize = sizeof(version);
+  if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version))) return TRUE;
+  version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+  return GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version));
+}
+}  // namespace
+
+CString TavSystem::GetOSName() {
+  OSVERSIONINFOEXW version;
+  if (!ReadVersion(version)) return CString();
+  return OSName(version.dwPlatformId, version.dwMajorVersion, version.dwMinorVersion);
+}
+
+int TavSystem::GetOSMajorVersion() {
+  OSVERSIONINFOEXW version;
+  return ReadVersion(version) ? static_cast<int>(version.dwMajorVersion) : 0;
+}
+
+CString TavSystem::OSName(DWORD platformId, DWORD major, DWORD minor) {
+  if (platformId == 1 && major == 4) {
+    if (minor == 0) return L"win95";
+    if (minor == 10) return L"win98";
+    if (minor == 90) return L"winme";
+    return CString();
+  }
+  if (platformId != 2) return CString();
+  if (major <= 4) return L"winnt";
+  static const struct {
+    DWORD major, minor;
+    LPCWSTR name;
+  } kNames[] = {{5, 0, L"win2000"}, {5, 1, L"winxp"}, {5, 2, L"win2003"},
+                {6, 0, L"vista"},   {6, 1, L"win7"},  {6, 2, L"win8"}};
+  for (const auto& known : kNames) {
+    if (known.major == major && known.minor == minor) return known.name;
+  }
+  return CString();
+}
+
+BOOL TavSystem::MatchOSName(LPCWSTR list) {
+  return MatchOSNameList(list, GetOSName());
+}
+
+BOOL TavSystem::MatchOSNameList(LPCWSTR list, const CString& osName) {
+  CString rest = list;
+  for (int comma = rest.Find(L','); comma >= 0; comma = rest.Find(L',')) {
+    if (rest.Left(comma).CompareNoCase(osName) == 0) return TRUE;
+    rest = rest.Mid(comma + 1);
+  }
+  return !rest.IsEmpty() && rest.CompareNoCase(osName) == 0;
+}
+
+CString TavSystem::GetDefaultFont(LPCWSTR face) {
+  return DefaultFontFace(face, GetOSMajorVersion(), GetLanguage());
+}
+
+CString TavSystem::DefaultFontFace(const CString& face, int osMajor, const CString& language) {
+  static const wchar_t kYaHei[] = L"\u5fae\u8f6f\u96c5\u9ed1";
+  if (face.IsEmpty()) {
+    if (osMajor < 6) return L"Tahoma";
+    return language == L"zh-cn" ? CString(kYaHei) : CString(L"Segoe UI");
+  }
+  if (osMajor < 6 && (face == kYaHei || face == L"Segoe UI")) return L"Tahoma";
+  return face;
+}
+
+BOOL TavSystem::GetFont(LPCWSTR name, TavFontInfo& font) const {
+  return m_fonts.Lookup(name, font);
 }
 
 void TavSystem::ClearTables() {
@@ -124,6 +321,14 @@ CString TavSystem::GetXmlFile(LPCWSTR name) const {
   return value;
 }
 
+CString TavSystem::GetImageFile(LPCWSTR name) const {
+  CString key = name;
+  if (key.Find(L"skin:") == 0) key = key.Mid(5);
+  CString value;
+  m_imageFiles.Lookup(key, value);
+  return value;
+}
+
 CString TavSystem::GetString(LPCWSTR name) const {
   CString value;
   m_strings.Lookup(name, value);
@@ -132,13 +337,22 @@ CString TavSystem::GetString(LPCWSTR name) const {
 }
 
 void TavSystem::ReplaceStringKeys(CString& text) const {
+  // Values are scanned again after substitution, so a value holding its own key (directly or
+  // through others) would grow without end; past this many replacements the text is kept.
+  const int kMaxReplacements = 256;
+  int replacements = 0;
   CString work = text;
   for (int open = work.Find(L'['); open >= 0; open = work.Find(L'[', open + 1)) {
     int close = work.Find(L']', open);
     if (close <= open + 1) continue;
     CString key = work.Mid(open + 1, close - open - 1);
     CString value;
-    if (m_strings.Lookup(key, value)) work.Replace(L"[" + key + L"]", value);
+    if (!m_strings.Lookup(key, value)) continue;
+    if (++replacements > kMaxReplacements) {
+      LogEvent(4, L"TavSystem::ReplaceStringKeys stopped at key %s: keys refer to themselves", key);
+      return;
+    }
+    work.Replace(L"[" + key + L"]", value);
   }
   text = work;
 }
@@ -154,6 +368,152 @@ void TavSystem::ClearZipCache() {
   m_fileCache.RemoveAll();
 }
 
+BOOL TavSystem::FindZipCache(LPCWSTR name, MemFileInfo& file) const {
+  CString key = name;
+  return m_fileCache.Lookup(key.MakeLower(), file);
+}
+
+void TavSystem::AddZipCache(LPCWSTR name, const MemFileInfo& file) {
+  CString key = name;
+  key.MakeLower();
+  MemFileInfo old;
+  if (m_fileCache.Lookup(key, old) && old.buffer != file.buffer) delete[] old.buffer;
+  m_fileCache.SetAt(key, file);
+}
+
+const BYTE* TavSystem::ReadZipFile(LPCWSTR name, DWORD& size) {
+  size = 0;
+  if (!HasPackage()) return nullptr;
+  CString entry = name;
+  entry.Replace(L'\\', L'/');
+  MemFileInfo cached;
+  if (FindZipCache(entry, cached)) {
+    size = cached.size;
+    return cached.buffer;
+  }
+  std::unique_ptr<BYTE[]> bytes;
+  DWORD length = 0;
+  switch (m_package.ReadEntry(entry, kMaxEntrySize, bytes, length)) {
+    case CZipPackage::ReadResult::kOk:
+      break;
+    case CZipPackage::ReadResult::kNotFound:
+      LogEvent(4, L"Load zip file %s failed, not found file", entry);
+      return nullptr;
+    case CZipPackage::ReadResult::kEmpty:
+      LogEvent(4, L"Load zip file %s failed, file is empty", entry);
+      return nullptr;
+    case CZipPackage::ReadResult::kTooLarge:
+      LogEvent(4, L"Load zip file %s failed, file too large", entry);
+      return nullptr;
+    case CZipPackage::ReadResult::kCorrupt:
+      LogEvent(4, L"Load zip file %s failed, could not unzip file", entry);
+      return nullptr;
+  }
+  MemFileInfo file;
+  file.buffer = bytes.release();  // owned by the cache from here on
+  file.size = length;
+  AddZipCache(entry, file);
+  size = length;
+  return file.buffer;
+}
+
+BOOL TavSystem::ReadSkinFile(LPCWSTR name, std::vector<BYTE>& bytes) {
+  bytes.clear();
+  CString path = FindOnDisk(name, FALSE);
+  if (!path.IsEmpty()) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    LARGE_INTEGER length = {};
+    DWORD read = 0;
+    BOOL ok = GetFileSizeEx(file, &length) && length.QuadPart < 0x7FFFFFFF;
+    if (ok) {
+      bytes.resize(static_cast<size_t>(length.QuadPart));
+      ok = bytes.empty() ||
+           (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+            read == bytes.size());
+    }
+    CloseHandle(file);
+    if (!ok) bytes.clear();
+    return ok;
+  }
+  if (!HasPackage()) return FALSE;
+  DWORD size = 0;
+  const BYTE* entry = ReadZipFile(name, size);
+  if (!entry) entry = ReadZipFile(CString(L"skins\\") + name, size);
+  if (!entry) return FALSE;
+  bytes.assign(entry, entry + size);
+  return TRUE;
+}
+
+BOOL TavSystem::LoadXmlFile(CXmlDocument& document, LPCWSTR name) {
+  CString file = name;
+  if (file.Find(L"xml:") == 0) file = file.Mid(4);
+  if (file.Find(L".xml") < 0) {
+    CString mapped = GetXmlFile(file);
+    if (!mapped.IsEmpty()) file = mapped;
+  }
+  CString path = FindOnDisk(file, TRUE);
+  if (!path.IsEmpty()) return ParseXmlFile(document, path);
+  if (!HasPackage()) {
+    LogEvent(4, L"TavSystem::LoadXmlFile %s failed, not found xml file", file);
+    return FALSE;
+  }
+  CString entry = file;
+  DWORD size = 0;
+  if (!ReadZipFile(entry, size)) {
+    entry = L"xml\\" + file;
+    if (!ReadZipFile(entry, size)) {
+      LogEvent(4, L"TavSystem::LoadXmlFile %s failed, not found xml in zip file", file);
+      return FALSE;
+    }
+  }
+  return ParseXmlEntry(document, entry);
+}
+
+CString TavSystem::FindOnDisk(const CString& name, BOOL tryXmlFolder) {
+  if (name.IsEmpty()) return CString();
+  // Only the program's folder and absolute paths: a file planted in the current directory must
+  // not take the place of the UI.
+  CString candidates[] = {GetExePath() + name, tryXmlFolder ? GetXmlPath() + name : CString(),
+                          PathIsRelativeW(name) ? CString() : name};
+  for (const CString& candidate : candidates) {
+    if (candidate.IsEmpty()) continue;
+    DWORD attributes = GetFileAttributesW(candidate);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return candidate;
+    }
+  }
+  return CString();
+}
+
+namespace {
+// Files on disk and package entries are parsed alike, so the same content gives the same text
+// (entities expanded, line ends normalised) whichever form the package takes.
+const unsigned int kXmlOptions = pugi::parse_default;
+
+void LogParseFailure(const CString& name, const pugi::xml_parse_result& result) {
+  TavSystem::LogEvent(4, L"TavSystem::LoadXmlFile %s failed, %S at offset %d", name,
+                      result.description(), static_cast<int>(result.offset));
+}
+}  // namespace
+
+BOOL TavSystem::ParseXmlFile(CXmlDocument& document, const CString& path) {
+  pugi::xml_parse_result result = document.LoadFile(path, kXmlOptions);
+  if (!result) LogParseFailure(path, result);
+  return result ? TRUE : FALSE;
+}
+
+BOOL TavSystem::ParseXmlEntry(CXmlDocument& document, const CString& entry) {
+  DWORD size = 0;
+  const BYTE* bytes = ReadZipFile(entry, size);
+  if (!bytes) return FALSE;
+  pugi::xml_parse_result result =
+      document.LoadBuffer(bytes, size, kXmlOptions, pugi::encoding_utf8);
+  if (!result) LogParseFailure(entry, result);
+  return result ? TRUE : FALSE;
+}
+
 CString TavSystem::GetExePath() {
   if (!s_exePathOverride.IsEmpty()) return s_exePathOverride;
   wchar_t module[MAX_PATH] = {};
@@ -165,6 +525,21 @@ CString TavSystem::GetExePath() {
 
 void TavSystem::SetExePath(LPCWSTR folder) {
   s_exePathOverride = folder;
+}
+
+CString TavSystem::GetXmlPath() {
+  return GetExePath() + L"xml\\";
+}
+
+CString TavSystem::GetSkinPath() {
+  return GetExePath();
+}
+
+BOOL TavSystem::PathCanonicalize(CString& path) {
+  wchar_t canonical[MAX_PATH] = {};
+  if (path.GetLength() >= MAX_PATH || !::PathCanonicalizeW(canonical, path)) return FALSE;
+  path = canonical;
+  return TRUE;
 }
 
 void TavSystem::LogEventList(int level, LPCWSTR format, ...) {
@@ -280,9 +655,7 @@ BOOL TavSystem::SendInstanceMessage(UINT, DWORD, UINT, LPCWSTR, LPCWSTR) {
 }
 
 void TavSystem::ClosePackage() {
-  if (!m_package) return;
-  unzClose(m_package);
-  m_package = nullptr;
+  m_package.Close();
 }
 
 void TavSystem::DeleteHandlers() {

@@ -1,10 +1,14 @@
 #pragma once
 #include <windows.h>
+// Before our declarations: it renames PathCanonicalize, which the system has too.
+#include <shlwapi.h>
 
 #include <type_traits>
 #include <vector>
 
 #include "core/CTaskManager.h"
+#include "core/CXmlDocument.h"
+#include "core/CZipPackage.h"
 #include "core/ControlFactory.h"
 #include "core/MemFileInfo.h"
 #include "core/Singleton.h"
@@ -46,20 +50,50 @@ class TavSystem : public Singleton<TavSystem> {
   // The rule of the "dpiAware" value: its leading decimal number is exactly 1.
   static BOOL IsDpiAwareValue(LPCWSTR value);
 
-  // The UI package.
+  // The UI package: a zip file beside the program, a "UI" resource, or the folder tree.
   BOOL LoadResources();
+  // Loads one resource index file and applies its entries; FALSE when not found or parsed.
+  BOOL LoadResourceXml(const CString& file, CString style);
+  static CString GetLanguage();
+  static CString GetOSName();
+  static int GetOSMajorVersion();
+  static BOOL MatchOSName(LPCWSTR list);
+  static CString GetDefaultFont(LPCWSTR face);
+  BOOL GetFont(LPCWSTR name, TavFontInfo& font) const;
+  // The rules behind the four above, for a given language id, version or system name.
+  static CString LanguageName(DWORD languageId);
+  static CString OSName(DWORD platformId, DWORD major, DWORD minor);
+  static BOOL MatchOSNameList(LPCWSTR list, const CString& osName);
+  static CString DefaultFontFace(const CString& face, int osMajor, const CString& language);
 
   // Table look-ups; "" when the table has no entry of that exact name.
   CString GetConfig(LPCWSTR name) const;
   void SetConfig(LPCWSTR name, LPCWSTR value);
   CString GetXmlFile(LPCWSTR name) const;
-  CString GetString(LPCWSTR name) const;
+  CString GetImageFile(LPCWSTR name) const;  // "skin:" before the name is dropped
+  CString GetString(LPCWSTR name) const;     // with the string table's keys substituted
   void ReplaceStringKeys(CString& text) const;
-  void ClearZipCache();
 
-  // The program's folder (or the override), ending in a backslash.
+  // Folders: the program's folder (or the override), ending in a backslash.
   static CString GetExePath();
   static void SetExePath(LPCWSTR folder);
+  static CString GetXmlPath();
+  static CString GetSkinPath();
+  static BOOL PathCanonicalize(CString& path);
+
+  // Files, looked up in the program's folder and then in the package.
+  BOOL LoadXmlFile(CXmlDocument& document, LPCWSTR name);
+  BOOL ReadSkinFile(LPCWSTR name, std::vector<BYTE>& bytes);
+  // A package entry, inflated once and cached for the life of the package; null when it cannot
+  // be read. The cache owns the bytes.
+  const BYTE* ReadZipFile(LPCWSTR name, DWORD& size);
+  BOOL FindZipCache(LPCWSTR name, MemFileInfo& file) const;
+  void AddZipCache(LPCWSTR name, const MemFileInfo& file);  // the cache takes the buffer
+  void ClearZipCache();
+  BOOL HasPackage() const { return m_package.IsOpen(); }
+
+  // Largest package entry that is read.
+  static const DWORD kMaxEntrySize = 4194304;
 
   // The log: one line per call, written when the level reaches the configured threshold.
   template <typename... Args>
@@ -110,11 +144,19 @@ class TavSystem : public Singleton<TavSystem> {
     if (s_observer) s_observer(step);
   }
   void ClearTables();
+  BOOL OpenPackageFile(const CString& path);
+  BOOL OpenPackageResource(UINT resourceId);
+  // The first of the program's folder + name, its "xml\" folder + name (when asked for), or
+  // the name itself when it is an absolute path, that exists; "" when none does.
+  static CString FindOnDisk(const CString& name, BOOL tryXmlFolder);
+  BOOL ParseXmlFile(CXmlDocument& document, const CString& path);
+  BOOL ParseXmlEntry(CXmlDocument& document, const CString& entry);
+  void ApplyIndexEntry(CXmlNode entry, CString& style);
   void DeleteHandlers();
   void ClosePackage();
 
   CString m_resourceFile;
-  void* m_package = nullptr;  // open zip archive, or null for plain folders
+  CZipPackage m_package;  // closed when the UI is read from plain folders
   StringTable m_config{10};
   StringTable m_styles{10};
   StringTable m_xmlFiles{10};

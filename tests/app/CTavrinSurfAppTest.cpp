@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/TavSystem.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -84,10 +87,13 @@ TEST(CTavrinSurfApp, HelpCommandIsRoutedAndOthersAreNot) {
 }
 
 TEST(CTavrinSurfApp, WithoutAMainDialogStartUpEndsAndReleasesTheSystem) {
+  TempFolder folder;  // no package there, and nothing written beside the tests
+  TavSystem::SetExePath(folder.Path().c_str());
   CTavrinSurfApp app;
   TavSystem::SetLifecycleObserver(&RecordStep);
   EXPECT_FALSE(app.InitInstance());
   TavSystem::SetLifecycleObserver(nullptr);
+  TavSystem::SetExePath(L"");
   EXPECT_FALSE(TavSystem::HasInstance());
   ASSERT_FALSE(g_steps.empty());
   EXPECT_EQ(L"gdiplus-start", g_steps.front());
@@ -95,8 +101,24 @@ TEST(CTavrinSurfApp, WithoutAMainDialogStartUpEndsAndReleasesTheSystem) {
 }
 
 TEST(TavrinSurfProgram, EndsCleanlySayingTheMainDialogIsMissing) {
-  ProgramRun run = RunProgram(ProgramBesideTests());
+  std::wstring program = ProgramBesideTests();
+  std::wstring log = program.substr(0, program.rfind(L'\\') + 1) + L"TavrinSurf.log";
+  DeleteFileW(log.c_str());
+  ProgramRun run = RunProgram(program);
   EXPECT_EQ(0u, run.exitCode);
-  EXPECT_NE(std::string::npos, run.errorOutput.find("\"dlg_main\" could not be created"))
-      << run.errorOutput;
+  const std::string line = "The main dialog \"dlg_main\" could not be created; TavrinSurf ends.";
+  EXPECT_NE(std::string::npos, run.errorOutput.find(line)) << run.errorOutput;
+
+  // The package beside the program switches the log on: start, the failure, end.
+  std::ifstream file(log.c_str(), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  size_t start = text.find("------------------TavrinSurf-0.1 Start-------------------");
+  size_t failure = text.find("ERROR ");
+  size_t end = text.find("------------------End-------------------");
+  ASSERT_NE(std::string::npos, start) << text;
+  ASSERT_NE(std::string::npos, failure) << text;
+  ASSERT_NE(std::string::npos, end) << text;
+  EXPECT_LT(start, failure);
+  EXPECT_LT(failure, end);
+  EXPECT_NE(std::string::npos, text.find(line, failure));
 }
