@@ -214,7 +214,9 @@ TEST_F(PackageTest, ChineseSystemTakesChineseEntriesAndFace) {
   EXPECT_STREQ(L"zh", s->GetConfig(L"zh_nested"));
   TavFontInfo font;
   ASSERT_TRUE(s->GetFont(L"font.default", font));
-  if (TavSystem::GetOSMajorVersion() >= 6) EXPECT_STREQ(L"\u5fae\u8f6f\u96c5\u9ed1", font.face);
+  if (TavSystem::GetOSMajorVersion() >= 6) {
+    EXPECT_STREQ(L"\u5fae\u8f6f\u96c5\u9ed1", font.face);
+  }
 }
 
 TEST_F(PackageTest, StyleGivenAtConstructionIsKept) {
