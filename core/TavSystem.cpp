@@ -10,7 +10,9 @@
 
 #include <memory>
 
+#include "core/CDpiApi.h"
 #include "core/CLogger.h"
+#include "core/ImageHelpers.h"
 #include "core/CTavHandler.h"
 #include "core/CTavObject.h"
 
@@ -87,12 +89,7 @@ BOOL TavSystem::IsDpiAwareValue(LPCWSTR value) {
 
 void TavSystem::ApplyDpiAware() {
   if (!IsDpiAwareValue(GetConfig(L"dpiAware"))) return;
-  using SetProcessDpiAwareFn = BOOL(WINAPI*)();
-  HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  auto setAware = user32 ? reinterpret_cast<SetProcessDpiAwareFn>(reinterpret_cast<void*>(
-                               GetProcAddress(user32, "SetProcessDPIAware")))
-                         : nullptr;
-  if (setAware) setAware();
+  CDpiApi::SetProcessDPIAware();
 }
 
 BOOL TavSystem::LoadResources() {
@@ -437,13 +434,56 @@ BOOL TavSystem::ReadSkinFile(LPCWSTR name, std::vector<BYTE>& bytes) {
     if (!ok) bytes.clear();
     return ok;
   }
-  if (!HasPackage()) return FALSE;
   DWORD size = 0;
-  const BYTE* entry = ReadZipFile(name, size);
-  if (!entry) entry = ReadZipFile(CString(L"skins\\") + name, size);
+  const BYTE* entry = ReadSkinEntry(name, size);
   if (!entry) return FALSE;
   bytes.assign(entry, entry + size);
   return TRUE;
+}
+
+const BYTE* TavSystem::ReadSkinEntry(LPCWSTR name, DWORD& size) {
+  size = 0;
+  if (!HasPackage()) return nullptr;
+  const BYTE* entry = ReadZipFile(name, size);
+  return entry ? entry : ReadZipFile(CString(L"skins\\") + name, size);
+}
+
+BOOL TavSystem::LoadIconFile(LPCWSTR name, HICON& icon) {
+  CString path = FindOnDisk(name, FALSE);
+  if (!path.IsEmpty()) return ExtractFileIcon(path, icon);
+  DWORD size = 0;
+  const BYTE* entry = ReadSkinEntry(name, size);
+  return entry && LoadIconFromMemory(entry, size, icon);
+}
+
+BOOL TavSystem::LoadBitmapFile(LPCWSTR name, CBitmap& bitmap, CSize& bitmapSize) {
+  CString path = FindOnDisk(name, FALSE);
+  if (!path.IsEmpty()) return LoadBitmapFromFile(path, bitmap, bitmapSize);
+  DWORD size = 0;
+  const BYTE* entry = ReadSkinEntry(name, size);
+  return entry && LoadBitmapFromMemory(entry, size, bitmap, bitmapSize);
+}
+
+BOOL TavSystem::LoadImageFile(LPCWSTR name, BOOL useEmbeddedColorManagement,
+                              Gdiplus::Image*& image) {
+  image = nullptr;
+  CString path = FindOnDisk(name, FALSE);
+  if (!path.IsEmpty()) return LoadImageFromFile(path, useEmbeddedColorManagement, image);
+  DWORD size = 0;
+  const BYTE* entry = ReadSkinEntry(name, size);
+  return entry && LoadImageFromMemory(entry, size, useEmbeddedColorManagement, image);
+}
+
+BOOL TavSystem::LoadImageReference(LPCWSTR reference, BOOL useEmbeddedColorManagement,
+                                   Gdiplus::Image*& image) {
+  image = nullptr;
+  CString value = reference;
+  if (value.Find(L"skin:") == 0) value = GetImageFile(value);
+  if (value.IsEmpty()) return FALSE;
+  if (value.Find(L'.') >= 0) return LoadImageFile(value, useEmbeddedColorManagement, image);
+  UINT resourceId = static_cast<UINT>(_wtoi(value));
+  return LoadImageFromResource(resourceId, L"PNG", useEmbeddedColorManagement, image) ||
+         LoadImageFromResource(resourceId, L"BMP", useEmbeddedColorManagement, image);
 }
 
 BOOL TavSystem::LoadXmlFile(CXmlDocument& document, LPCWSTR name) {

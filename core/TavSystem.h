@@ -3,6 +3,9 @@
 // Before our declarations: it renames PathCanonicalize, which the system has too.
 #include <shlwapi.h>
 
+#include <objidl.h>
+#include <gdiplus.h>
+
 #include <type_traits>
 #include <vector>
 
@@ -13,7 +16,9 @@
 #include "core/MemFileInfo.h"
 #include "core/Singleton.h"
 #include "core/TavFontInfo.h"
+#include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CMap.h"
+#include "platform/mfc/CSize.h"
 #include "platform/mfc/CString.h"
 
 class CDlgBase;
@@ -84,6 +89,14 @@ class TavSystem : public Singleton<TavSystem> {
   // Files, looked up in the program's folder and then in the package.
   BOOL LoadXmlFile(CXmlDocument& document, LPCWSTR name);
   BOOL ReadSkinFile(LPCWSTR name, std::vector<BYTE>& bytes);
+  BOOL LoadIconFile(LPCWSTR name, HICON& icon);
+  BOOL LoadBitmapFile(LPCWSTR name, CBitmap& bitmap, CSize& size);
+  BOOL LoadImageFile(LPCWSTR name, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image);
+  // An image attribute's value: "skin:" names through the image table, a value without '.' as
+  // a resource id of type "PNG" and then "BMP", any other value as a file. FALSE for an empty
+  // value or an empty table entry; the caller owns the image.
+  BOOL LoadImageReference(LPCWSTR reference, BOOL useEmbeddedColorManagement,
+                          Gdiplus::Image*& image);
   // A package entry, inflated once and cached for the life of the package; null when it cannot
   // be read. The cache owns the bytes.
   const BYTE* ReadZipFile(LPCWSTR name, DWORD& size);
@@ -149,6 +162,8 @@ class TavSystem : public Singleton<TavSystem> {
   // The first of the program's folder + name, its "xml\" folder + name (when asked for), or
   // the name itself when it is an absolute path, that exists; "" when none does.
   static CString FindOnDisk(const CString& name, BOOL tryXmlFolder);
+  // A skin file's package entry: the name, then "skins\" + name.
+  const BYTE* ReadSkinEntry(LPCWSTR name, DWORD& size);
   BOOL ParseXmlFile(CXmlDocument& document, const CString& path);
   BOOL ParseXmlEntry(CXmlDocument& document, const CString& entry);
   void ApplyIndexEntry(CXmlNode entry, CString& style);

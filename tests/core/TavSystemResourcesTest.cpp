@@ -1,6 +1,7 @@
 // The UI package in its three forms, the resource index's filters and the look-ups over it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,36 @@ TEST_P(PackageForms, SkinFilesAndKeysResolveTheSame) {
   EXPECT_STREQ(m_system->GetImageFile(L"IDB_STRIP"), m_system->GetImageFile(L"skin:IDB_STRIP"));
   EXPECT_STREQ(L"strip.png", m_system->GetImageFile(L"skin:IDB_STRIP"));
   EXPECT_STREQ(L"", m_system->GetImageFile(L"SKIN:IDB_STRIP"));
+}
+
+TEST_P(PackageForms, ImagesLoadByFileNameSkinNameAndResourceNumber) {
+  struct Case {
+    LPCWSTR reference;
+    BOOL loads;
+  } cases[] = {{L"strip.png", TRUE},   {L"skin:IDB_STRIP", TRUE}, {L"201", TRUE},
+               {L"202", TRUE},         {L"", FALSE},              {L"skin:IDB_NONE", FALSE},
+               {L"999", FALSE},        {L"missing.png", FALSE},   {L"plain.xml", FALSE}};
+  for (const Case& c : cases) {
+    Gdiplus::Image* image = nullptr;
+    EXPECT_EQ(c.loads, m_system->LoadImageReference(c.reference, FALSE, image)) << c.reference;
+    std::unique_ptr<Gdiplus::Image> owned(image);
+    EXPECT_EQ(c.loads, image != nullptr) << c.reference;
+    if (!image) continue;
+    EXPECT_EQ(32u, image->GetWidth()) << c.reference;
+    EXPECT_EQ(8u, image->GetHeight()) << c.reference;
+  }
+
+  CBitmap bitmap;
+  CSize size;
+  ASSERT_TRUE(m_system->LoadBitmapFile(L"strip.png", bitmap, size));
+  EXPECT_EQ(CSize(32, 8), size);
+  EXPECT_FALSE(m_system->LoadBitmapFile(L"plain.xml", bitmap, size));  // text is no image
+
+  if (GetParam() == Form::kFolder) return;  // on disk an icon comes from the shell
+  HICON icon = nullptr;
+  ASSERT_TRUE(m_system->LoadIconFile(L"strip.png", icon));
+  EXPECT_NE(nullptr, icon);
+  DestroyIcon(icon);
 }
 
 INSTANTIATE_TEST_SUITE_P(Package, PackageForms,
