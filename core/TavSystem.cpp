@@ -15,6 +15,7 @@
 #include "core/ImageHelpers.h"
 #include "core/CTavHandler.h"
 #include "core/CTavObject.h"
+#include "core/FileBytes.h"
 
 TavSystem::TavSystem(HINSTANCE instance, DWORD languageId, LPCWSTR resourceFile, DWORD appId,
                      UINT defaultTemplateId, LPCWSTR style)
@@ -117,21 +118,8 @@ BOOL TavSystem::LoadResources() {
 
 BOOL TavSystem::OpenPackageFile(const CString& path) {
   m_package.Close();
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FALSE;
   std::vector<BYTE> bytes;
-  LARGE_INTEGER length = {};
-  DWORD read = 0;
-  // A package is a few megabytes at most; anything near 4 GB is not one.
-  BOOL ok = GetFileSizeEx(file, &length) && length.QuadPart > 0 && length.QuadPart < 0x7FFFFFFF;
-  if (ok) {
-    bytes.resize(static_cast<size_t>(length.QuadPart));
-    ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-         read == bytes.size();
-  }
-  CloseHandle(file);
-  return ok && m_package.OpenOwned(std::move(bytes));
+  return ReadFileBytes(path, bytes) && m_package.OpenOwned(std::move(bytes));
 }
 
 BOOL TavSystem::OpenPackageResource(UINT resourceId) {
@@ -417,23 +405,7 @@ const BYTE* TavSystem::ReadZipFile(LPCWSTR name, DWORD& size) {
 BOOL TavSystem::ReadSkinFile(LPCWSTR name, std::vector<BYTE>& bytes) {
   bytes.clear();
   CString path = FindOnDisk(name, FALSE);
-  if (!path.IsEmpty()) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return FALSE;
-    LARGE_INTEGER length = {};
-    DWORD read = 0;
-    BOOL ok = GetFileSizeEx(file, &length) && length.QuadPart < 0x7FFFFFFF;
-    if (ok) {
-      bytes.resize(static_cast<size_t>(length.QuadPart));
-      ok = bytes.empty() ||
-           (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-            read == bytes.size());
-    }
-    CloseHandle(file);
-    if (!ok) bytes.clear();
-    return ok;
-  }
+  if (!path.IsEmpty()) return ReadFileBytes(path, bytes);
   DWORD size = 0;
   const BYTE* entry = ReadSkinEntry(name, size);
   if (!entry) return FALSE;

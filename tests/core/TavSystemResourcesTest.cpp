@@ -415,3 +415,21 @@ TEST(TavSystemRules, DefaultFontFaces) {
         << c.major << " " << c.language;
   }
 }
+
+TEST(TavSystemRules, PathCanonicalizeRemovesDotParts) {
+  struct Case {
+    LPCWSTR path;
+    BOOL ok;
+    LPCWSTR expected;
+  } cases[] = {{L"C:\\a\\.\\b\\..\\c.xml", TRUE, L"C:\\a\\c.xml"},
+               {L"C:\\a\\b\\..\\..\\c", TRUE, L"C:\\c"},
+               {L"C:\\plain", TRUE, L"C:\\plain"}};
+  for (const Case& c : cases) {
+    CString path = c.path;
+    EXPECT_EQ(c.ok, TavSystem::PathCanonicalize(path)) << c.path;
+    EXPECT_STREQ(c.expected, path) << c.path;
+  }
+  CString tooLong(L'a', MAX_PATH + 10);
+  EXPECT_FALSE(TavSystem::PathCanonicalize(tooLong));
+  EXPECT_EQ(MAX_PATH + 10, tooLong.GetLength());
+}
