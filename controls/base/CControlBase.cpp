@@ -1,0 +1,508 @@
+#include "controls/base/CControlBase.h"
+
+#include <algorithm>
+
+#include "controls/base/PositionString.h"
+#include "core/CTavHandler.h"
+#include "core/TavSystem.h"
+#include "core/ValueFormats.h"
+
+namespace {
+
+// Sizes and edges from attributes are clamped so that no layout arithmetic can overflow.
+int ClampedSum(int a, int b) {
+  long long sum = static_cast<long long>(a) + b;
+  return static_cast<int>((std::max)(static_cast<long long>(INT_MIN),
+                                     (std::min)(static_cast<long long>(INT_MAX), sum)));
+}
+
+// Drawing code is never handed an inverted rectangle: the far edges are raised to the near.
+CRect Upright(CRect rect) {
+  if (rect.right < rect.left) rect.right = rect.left;
+  if (rect.bottom < rect.top) rect.bottom = rect.top;
+  return rect;
+}
+
+struct EventName {
+  LPCWSTR name;
+  CControlBase::Event event;
+};
+const EventName kEventNames[] = {
+    {L"mousemove", CControlBase::kMouseMove},
+    {L"mouseldown", CControlBase::kLButtonDown},
+    {L"mouselup", CControlBase::kLButtonUp},
+    {L"mouseldblclk", CControlBase::kLButtonDblClk},
+    {L"mouserdown", CControlBase::kRButtonDown},
+    {L"mouserup", CControlBase::kRButtonUp},
+    {L"mouserdblclk", CControlBase::kRButtonDblClk},
+    {L"keydown", CControlBase::kKeyDown},
+    {L"keyup", CControlBase::kKeyUp},
+    {L"focuschange", CControlBase::kFocusChange},
+};
+
+struct CursorName {
+  LPCWSTR name;
+  LPCWSTR cursor;
+};
+const CursorName kCursorNames[] = {
+    {L"arrow", IDC_ARROW},   {L"wait", IDC_WAIT}, {L"cross", IDC_CROSS}, {L"sizewe", IDC_SIZEWE},
+    {L"sizens", IDC_SIZENS}, {L"hand", IDC_HAND}, {L"help", IDC_HELP}};
+
+HRESULT LoadingResult(BOOL loading) {
+  return loading ? 1 : 0;
+}
+
+}  // namespace
+
+CControlBase::CControlBase(HWND hWnd, CTavObject* parent) : m_parent(parent), m_hWnd(hWnd) {
+  m_id = s_nextControlId++;
+  if (s_nextControlId > 20000) s_nextControlId = 10000;
+}
+
+CControlBase::CControlBase(HWND hWnd, CTavObject* parent, UINT id, CRect rect, BOOL visible,
+                           BOOL disabled, BOOL responds)
+    : m_parent(parent),
+      m_hWnd(hWnd),
+      m_visible(visible),
+      m_disabled(disabled),
+      m_responds(responds) {
+  m_id = id;
+  m_rect = Upright(rect);
+}
+
+CControlBase::~CControlBase() {
+  CloseDlgPopup();
+  m_hotChild = nullptr;
+  for (CControlBase* control : m_controls) delete control;
+  for (CControlBase* area : m_areas) delete area;
+  ReleaseMemDC();
+}
+
+HRESULT CControlBase::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+  HRESULT result = CTavObject::SetAttribute(name, value, loading);
+  if (result >= 0) return result;
+
+  struct FlagAttribute {
+    LPCWSTR name;
+    BOOL CControlBase::*flag;
+  };
+  static const FlagAttribute kFlags[] = {{L"show", &CControlBase::m_visible},
+                                         {L"response", &CControlBase::m_responds},
+                                         {L"tabstop", &CControlBase::m_tabStop},
+                                         {L"drag", &CControlBase::m_draggable},
+                                         {L"dropfile", &CControlBase::m_acceptsFiles}};
+  for (const FlagAttribute& flag : kFlags) {
+    if (name == flag.name) {
+      this->*flag.flag = IsFlagValue(value);
+      return 0;
+    }
+  }
+  if (name == L"taskmsg") {
+    m_actionAsTask = _wtoi(value);
+    return 0;
+  }
+  if (name == L"img-ecm") {
+    m_embeddedColorManagement = _wtoi(value);
+    return 0;
+  }
+  if (name == L"tip-width") {
+    m_tooltipWidth = _wtoi(value);
+    return 0;
+  }
+  if (name == L"action" || name == L"tip") {
+    CString text = value;
+    ReplaceStringKeys(text);
+    (name == L"action" ? m_action : m_tooltip) = text;
+    return 1;
+  }
+  static const LPCWSTR kNeedValue[] = {L"disable", L"pos",      L"width",  L"height",
+                                       L"menupos", L"shortcut", L"cursor", L"tavmsg"};
+  bool needsValue = std::any_of(std::begin(kNeedValue), std::end(kNeedValue),
+                                [&name](LPCWSTR known) { return name == known; });
+  if (!needsValue) return E_FAIL;
+  if (value.IsEmpty()) return E_FAIL;
+
+  if (name == L"disable") {
+    SetControlDisable(IsNumericFlagValue(value));
+  } else if (name == L"pos") {
+    return OnAttributePos(value, loading);
+  } else if (name == L"width" || name == L"height") {
+    int size = _wtoi(value);
+    if (size < 0) {
+      TavSystem::LogEvent(4, L"Control %s: %s=\"%s\" is negative, 0 is used", m_name, name, value);
+      size = 0;
+    }
+    CRect rect = m_rect;
+    if (name == L"width") {
+      m_width = size;
+      rect.right = ClampedSum(rect.left, size);
+    } else {
+      m_height = size;
+      rect.bottom = ClampedSum(rect.top, size);
+    }
+    SetRect(rect);
+  } else if (name == L"menupos") {
+    m_menuPosCount = ParsePositionItems(value, m_menuPos);
+  } else if (name == L"shortcut") {
+    ParseShortcutKey(value, m_shortcutKey, m_shortcutModifier);
+  } else if (name == L"cursor") {
+    for (const CursorName& cursor : kCursorNames) {
+      if (value == cursor.name) m_cursor = LoadCursorW(nullptr, cursor.cursor);
+    }
+  } else if (name == L"tavmsg") {
+    CString rest = value;
+    for (int bar = rest.Find(L'|'); bar >= 0; bar = rest.Find(L'|')) {
+      EnableEventMsg(rest.Left(bar));
+      rest = rest.Mid(bar + 1);
+    }
+    EnableEventMsg(rest);
+  }
+  return LoadingResult(loading);
+}
+
+HRESULT CControlBase::OnAttributePos(const CString& value, BOOL loading) {
+  if (value.IsEmpty()) return E_FAIL;
+  m_posText = value;
+  CTavObject* parent = m_parent;
+  CRect reference = parent ? parent->GetRect() : CRect(0, 0, 0, 0);
+  CRect rect;
+  if (ResolvePosition(reference, rect)) {
+    SetRect(rect);
+  } else {
+    TavSystem::LogEvent(4, L"Control %s: position \"%s\" needs 2 or 4 items, it is not applied",
+                        m_name, value);
+  }
+  return LoadingResult(loading);
+}
+
+BOOL CControlBase::ResolvePosition(CRect reference, CRect& rect) const {
+  PositionItemInfo items[kMaxPositionItems];
+  int count = ParsePositionItems(m_posText, items);
+  return ResolvePositionRect(items, count, reference, m_width, m_height, rect);
+}
+
+BOOL CControlBase::SetPositionWithParent(CRect reference) {
+  CRect rect;
+  if (m_posText.IsEmpty() || !ResolvePosition(reference, rect)) return FALSE;
+  SetRect(rect);
+  return TRUE;
+}
+
+void CControlBase::SetRect(CRect rect) {
+  rect = Upright(rect);
+  CRect old = m_rect;
+  SetControlRect(rect);
+  if (!m_visible) return;
+  CRect both;
+  both.UnionRect(&old, &m_rect);
+  UpdateControlRect(both, FALSE, TRUE);
+}
+
+CRect CControlBase::GetRect() {
+  return m_rect;
+}
+
+CTavObject* CControlBase::GetParent() const {
+  return m_parent;
+}
+
+void CControlBase::SetHWND(HWND hWnd) {
+  m_hWnd = hWnd;
+  for (CControlBase* control : m_controls) control->SetHWND(hWnd);
+}
+
+void CControlBase::DrawControl(CDC&, CRect) {}
+
+BOOL CControlBase::DrawSubControls(CDC& dc, CRect rcUpdate) {
+  for (CControlBase* control : m_controls) {
+    if (control->IsControlVisible()) control->Draw(dc, rcUpdate);
+  }
+  return TRUE;
+}
+
+BOOL CControlBase::CheckButtonHover(CPoint) {
+  return FALSE;
+}
+
+BOOL CControlBase::SetUpdate(BOOL valid, BOOL extra) {
+  m_cacheValid = valid;
+  for (CControlBase* control : m_controls) control->SetUpdate(valid, extra);
+  return TRUE;
+}
+
+void CControlBase::SetControlRect(CRect rect) {
+  m_rect = rect;
+}
+
+int CControlBase::OnPositionChange() {
+  if (!m_posText.IsEmpty()) OnAttributePos(m_posText, FALSE);
+  for (CControlBase* control : m_controls) control->OnPositionChange();
+  return static_cast<int>(m_controls.size());
+}
+
+void CControlBase::InvalidateRect(LPCRECT rect, BOOL erase) {
+  if (m_hWnd) ::InvalidateRect(m_hWnd, rect, erase);
+}
+
+void CControlBase::SetControlVisible(BOOL visible) {
+  m_visible = visible;
+}
+
+BOOL CControlBase::IsControlVisible() {
+  if (!m_visible) return FALSE;
+  if (!m_parent || m_parent->IsClass(L"dlg") || m_parent->IsClass(L"popup")) return TRUE;
+  auto* parent = dynamic_cast<CControlBase*>(m_parent);
+  return parent ? parent->IsControlVisible() : TRUE;
+}
+
+void CControlBase::SetControlWndVisible(BOOL) {}
+
+void CControlBase::SetControlDisable(BOOL disabled) {
+  m_disabled = disabled;
+}
+
+BOOL CControlBase::PtInRect(CPoint point) {
+  return m_visible && m_rect.PtInRect(point);
+}
+
+// Focus goes to the owning dialog's window; no control belongs to a dialog window yet.
+BOOL CControlBase::SetWindowFocus() {
+  return FALSE;
+}
+
+BOOL CControlBase::SetControlFocus(BOOL focus) {
+  if (m_events[kFocusChange]) SendMessage(NOTIFY_FOCUSCHANGE, focus, 0);
+  if (!focus) {
+    for (CControlBase* control : m_controls) control->SetControlFocus(FALSE);
+  }
+  return FALSE;
+}
+
+void CControlBase::OnMousePointChange(CPoint&) {}
+
+BOOL CControlBase::OnCheckMouseResponse(UINT, CPoint) {
+  return TRUE;
+}
+
+BOOL CControlBase::OnControlMouseMove(UINT, CPoint) {
+  return FALSE;
+}
+
+BOOL CControlBase::OnControlSetCursor(UINT, CPoint point) {
+  if (!m_cursor || !m_rect.PtInRect(point)) return FALSE;
+  SetCursor(m_cursor);
+  return TRUE;
+}
+
+BOOL CControlBase::OnControlLButtonDown(UINT, CPoint) {
+  return FALSE;
+}
+
+BOOL CControlBase::OnControlLButtonUp(UINT, CPoint) {
+  return FALSE;
+}
+
+BOOL CControlBase::OnControlLButtonDblClk(UINT, CPoint) {
+  return FALSE;
+}
+
+BOOL CControlBase::OnControlScroll(BOOL, BOOL, CPoint) {
+  return FALSE;
+}
+
+BOOL CControlBase::OnControlKeyDown(UINT key, UINT, UINT modifier) {
+  if (m_shortcutKey == 0 || key != m_shortcutKey || modifier != m_shortcutModifier) return FALSE;
+  SendMessage(NOTIFY_BUTTON_DOWN, 0, 0);
+  SendMessage(NOTIFY_BUTTON_UP, 0, 0);
+  return TRUE;
+}
+
+BOOL CControlBase::OnControlKeyUp(UINT, UINT, UINT) {
+  return FALSE;
+}
+
+BOOL CControlBase::EnableEventMsg(const CString& name) {
+  for (const EventName& known : kEventNames) {
+    if (name == known.name) {
+      m_events[known.event] = TRUE;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL CControlBase::OnControlRButtonDown(UINT, CPoint) {
+  return FALSE;
+}
+
+BOOL CControlBase::OnControlRButtonUp(UINT, CPoint) {
+  return FALSE;
+}
+
+BOOL CControlBase::OnControlRButtonDblClk(UINT, CPoint) {
+  return FALSE;
+}
+
+BOOL CControlBase::OnControlDropFile(CPoint, const CString&) {
+  return FALSE;
+}
+
+BOOL CControlBase::OnControlTimer() {
+  return FALSE;
+}
+
+LRESULT CControlBase::OnControlMessage(UINT, UINT code, WPARAM wParam, LPARAM lParam) {
+  return CallHandler(code, wParam, lParam);
+}
+
+int CControlBase::GetMenuPos(PositionItemInfo items[4]) const {
+  std::copy(std::begin(m_menuPos), std::end(m_menuPos), items);
+  return m_menuPosCount;
+}
+
+void CControlBase::SetVisible(BOOL visible) {
+  SetControlVisible(visible);
+  UpdateControl(TRUE, TRUE);
+}
+
+void CControlBase::SetDisable(BOOL disabled) {
+  if (!disabled == !m_disabled) return;
+  SetControlDisable(disabled);
+  UpdateControl(TRUE, FALSE);
+}
+
+void CControlBase::UpdateControl(BOOL update, BOOL force) {
+  UpdateControlRect(m_rect, force, update);
+}
+
+void CControlBase::UpdateControlRect(CRect rect, BOOL force, BOOL update) {
+  if ((m_visible || force) && m_parent) m_parent->OnControlUpdate(rect, update, this);
+}
+
+void CControlBase::Draw(CDC& dc, CRect rcUpdate) {
+  CRect overlap;
+  if (!m_visible || !overlap.IntersectRect(&m_rect, &rcUpdate)) return;
+  DrawControl(dc, rcUpdate);
+  for (CControlBase* area : m_areas) area->Draw(dc, rcUpdate);
+  DrawSubControls(dc, rcUpdate);
+}
+
+void CControlBase::CreateMemDC(CDC& source, int width, int height) {
+  m_cacheValid = TRUE;
+  width = (std::max)(width, 1);
+  height = (std::max)(height, 1);
+  if (m_memDC.GetSafeHdc() && width == m_cacheWidth && height == m_cacheHeight) return;
+  ReleaseMemDC();
+  m_cacheWidth = width;
+  m_cacheHeight = height;
+  if (!m_memDC.CreateCompatibleDC(&source)) return;
+  m_memBitmap.Attach(CreateCompatibleBitmap(source.GetSafeHdc(), width, height));
+  m_memOldBitmap = m_memDC.SelectObject(&m_memBitmap);
+}
+
+void CControlBase::ReleaseMemDC() {
+  if (m_memDC.GetSafeHdc() && m_memOldBitmap) m_memDC.SelectObject(m_memOldBitmap);
+  m_memOldBitmap = nullptr;
+  m_memDC.DeleteDC();
+  m_memBitmap.DeleteObject();
+  m_cacheWidth = m_cacheHeight = 0;
+}
+
+LRESULT CControlBase::SendMessage(UINT code, WPARAM wParam, LPARAM lParam) {
+  return m_parent ? m_parent->OnMessage(m_id, code, wParam, lParam) : 0;
+}
+
+LRESULT CControlBase::CallHandler(UINT code, WPARAM wParam, LPARAM lParam) {
+  for (CTavObject* object = this; object;) {
+    if (CTavHandler* handler = object->GetHandler()) {
+      return handler->OnTavMessage(m_id, m_name, code, wParam, lParam);
+    }
+    auto* control = dynamic_cast<CControlBase*>(object);
+    object = control ? control->GetParent() : nullptr;
+  }
+  return TavSystem::Instance()->CallHandlers(m_id, m_name, code, wParam, lParam);
+}
+
+void CControlBase::AddControl(CControlBase* control) {
+  if (control) m_controls.push_back(control);
+}
+
+void CControlBase::AddArea(CControlBase* area) {
+  if (area) m_areas.push_back(area);
+}
+
+void CControlBase::ForgetSubtree(CControlBase* child) {
+  if (m_hotChild && child->Contains(m_hotChild)) m_hotChild = nullptr;
+}
+
+BOOL CControlBase::RemoveControl(CControlBase* control) {
+  auto it = std::find(m_controls.begin(), m_controls.end(), control);
+  if (it == m_controls.end()) return FALSE;
+  ForgetSubtree(control);
+  m_controls.erase(it);
+  delete control;
+  return TRUE;
+}
+
+BOOL CControlBase::RemoveNamedControl(UINT id, LPCWSTR name) {
+  for (CControlBase* control : m_controls) {
+    if (control->IsThisObject(id, name)) return RemoveControl(control);
+  }
+  return FALSE;
+}
+
+void CControlBase::RemoveAllControls() {
+  while (!m_controls.empty()) RemoveControl(m_controls.back());
+}
+
+void CControlBase::RemoveControlsOfClass(LPCWSTR elementName) {
+  for (size_t i = m_controls.size(); i-- > 0;) {
+    if (m_controls[i]->IsClass(elementName)) RemoveControl(m_controls[i]);
+  }
+}
+
+CControlBase* CControlBase::FindControl(LPCWSTR name) {
+  if (!name) return nullptr;
+  for (const auto* list : {&m_controls, &m_areas}) {
+    for (CControlBase* child : *list) {
+      if (child->m_name == name) return child;
+      if (CControlBase* found = child->FindControl(name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+CControlBase* CControlBase::FindControlByID(UINT id) {
+  for (const auto* list : {&m_controls, &m_areas}) {
+    for (CControlBase* child : *list) {
+      if (child->m_id == id) return child;
+      if (CControlBase* found = child->FindControlByID(id)) return found;
+    }
+  }
+  return nullptr;
+}
+
+BOOL CControlBase::Contains(const CControlBase* control) const {
+  if (control == this) return TRUE;
+  for (const auto* list : {&m_controls, &m_areas}) {
+    for (const CControlBase* child : *list) {
+      if (child->Contains(control)) return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+CControlBase* CControlBase::IsTabStopControl(CControlBase* control) {
+  for (size_t i = m_controls.size(); i-- > 0;) {
+    CControlBase* child = m_controls[i];
+    if (child == control && child->m_visible && !child->m_disabled && child->m_tabStop) {
+      return child;
+    }
+  }
+  return m_hotChild ? m_hotChild->IsTabStopControl(control) : nullptr;
+}
+
+// Popups come with the popup window class; until a control can open one there is none to close.
+void CControlBase::CloseDlgPopup() {
+  m_popup = nullptr;
+}

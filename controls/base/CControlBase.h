@@ -1,0 +1,217 @@
+#pragma once
+#include <windows.h>
+
+#include <vector>
+
+#include "controls/base/PositionItemInfo.h"
+#include "core/CTavObject.h"
+#include "platform/mfc/CBitmap.h"
+#include "platform/mfc/CDC.h"
+#include "platform/mfc/CPoint.h"
+#include "platform/mfc/CRect.h"
+#include "platform/mfc/CString.h"
+
+class CDlgPopup;
+
+// Notification codes a control sends its parent (the code argument of OnMessage).
+enum TavNotify : UINT {
+  NOTIFY_BUTTON_DOWN = 1,
+  NOTIFY_BUTTON_UP = 2,
+  NOTIFY_DBLCLICK = 3,
+  NOTIFY_CHECK = 4,
+  NOTIFY_POSITION = 5,
+  NOTIFY_INNER_BUTTON = 6,
+  NOTIFY_MOUSEMOVE = 7,
+  NOTIFY_MOUSELEAVE = 8,
+  NOTIFY_LBUTTONDOWN = 9,
+  NOTIFY_LBUTTONUP = 10,
+  NOTIFY_RBUTTONDOWN = 11,
+  NOTIFY_RBUTTONUP = 12,
+  NOTIFY_KEYDOWN = 13,
+  NOTIFY_WEBVIEW = 14,
+  NOTIFY_RBUTTONDBLCLK = 15,
+  NOTIFY_LIST_SELECT = 16,
+  NOTIFY_LIST_DELETE = 17,
+  NOTIFY_DROPFILE = 18,
+  NOTIFY_FOCUSCHANGE = 19,
+  NOTIFY_KEYUP = 20,
+};
+
+// Base of every windowless control: the parent link and host window, the common attributes,
+// two owned child lists (controls take input and are hit-tested last to first; areas are only
+// drawn), a cached memory drawing surface and repaint requests to the parent.
+class CControlBase : public CTavObject {
+ public:
+  // The events a control can subscribe to with "tavmsg".
+  enum Event {
+    kMouseMove,
+    kLButtonDown,
+    kLButtonUp,
+    kLButtonDblClk,
+    kRButtonDown,
+    kRButtonUp,
+    kRButtonDblClk,
+    kKeyDown,
+    kKeyUp,
+    kFocusChange,
+    kEventCount
+  };
+
+  // The factory's constructor: the id comes from the control counter.
+  CControlBase(HWND hWnd, CTavObject* parent);
+  // For inner parts built by code: id and rectangle as given; the control counter is untouched.
+  CControlBase(HWND hWnd, CTavObject* parent, UINT id, CRect rect, BOOL visible = TRUE,
+               BOOL disabled = FALSE, BOOL responds = TRUE);
+  ~CControlBase() override;
+
+  HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+  void SetRect(CRect rect) override;
+  CRect GetRect() override;
+  virtual CTavObject* GetParent() const;
+  virtual void SetHWND(HWND hWnd);
+  virtual void DrawControl(CDC& dc, CRect rcUpdate);
+  virtual BOOL DrawSubControls(CDC& dc, CRect rcUpdate);
+  virtual BOOL CheckButtonHover(CPoint point);
+  virtual BOOL SetUpdate(BOOL valid, BOOL extra = FALSE);
+  virtual void SetControlRect(CRect rect);
+  virtual int OnPositionChange();
+  virtual void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
+  virtual void SetControlVisible(BOOL visible);
+  virtual BOOL IsControlVisible();
+  virtual void SetControlWndVisible(BOOL visible);
+  virtual void SetControlDisable(BOOL disabled);
+  virtual BOOL PtInRect(CPoint point);
+  virtual BOOL SetWindowFocus();
+  virtual BOOL SetControlFocus(BOOL focus);
+  virtual void OnMousePointChange(CPoint& point);
+  virtual BOOL OnCheckMouseResponse(UINT flags, CPoint point);
+  virtual BOOL OnControlMouseMove(UINT flags, CPoint point);
+  virtual BOOL OnControlSetCursor(UINT flags, CPoint point);
+  virtual BOOL OnControlLButtonDown(UINT flags, CPoint point);
+  virtual BOOL OnControlLButtonUp(UINT flags, CPoint point);
+  virtual BOOL OnControlLButtonDblClk(UINT flags, CPoint point);
+  virtual BOOL OnControlScroll(BOOL vertical, BOOL down, CPoint point);
+  virtual BOOL OnControlKeyDown(UINT key, UINT repeat, UINT modifier);
+  virtual BOOL OnControlKeyUp(UINT key, UINT repeat, UINT modifier);
+  // Turns one "tavmsg" subscription on; FALSE for a name that is not an event.
+  virtual BOOL EnableEventMsg(const CString& name);
+  virtual BOOL OnControlRButtonDown(UINT flags, CPoint point);
+  virtual BOOL OnControlRButtonUp(UINT flags, CPoint point);
+  virtual BOOL OnControlRButtonDblClk(UINT flags, CPoint point);
+  virtual BOOL OnControlDropFile(CPoint point, const CString& file);
+  // One animation step; TRUE when the look changed.
+  virtual BOOL OnControlTimer();
+  // A notification this control raised, back from its parent.
+  virtual LRESULT OnControlMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam);
+
+  HWND GetHWND() const { return m_hWnd; }
+  BOOL GetVisible() { return IsControlVisible(); }
+  BOOL GetDisable() const { return m_disabled; }
+  BOOL GetResponse() const { return m_responds; }
+  BOOL GetTabStop() const { return m_tabStop; }
+  void SetTabStop(BOOL tabStop) { m_tabStop = tabStop; }
+  BOOL GetDropFile() const { return m_acceptsFiles; }
+  BOOL GetDblClk() const { return m_takesDblClk; }
+  CString GetAction() const { return m_action; }
+  CString GetTooltip() const { return m_tooltip; }
+  int GetTooltipWidth() const { return m_tooltipWidth; }
+  CString GetPosStr() const { return m_posText; }
+  int GetWidth() const { return m_width; }
+  int GetHeight() const { return m_height; }
+  UINT GetShortcutKey() const { return m_shortcutKey; }
+  UINT GetShortcutModifier() const { return m_shortcutModifier; }
+  HCURSOR GetCursor() const { return m_cursor; }
+  BOOL IsEventEnabled(Event event) const { return m_events[event]; }
+  BOOL IsUpdateValid() const { return m_cacheValid; }
+  int GetMenuPos(PositionItemInfo items[4]) const;
+  std::vector<CControlBase*>& GetControls() { return m_controls; }
+  std::vector<CControlBase*>& GetAreas() { return m_areas; }
+  CControlBase* GetHotChild() const { return m_hotChild; }
+  void SetParent(CTavObject* parent) { m_parent = parent; }
+
+  void SetVisible(BOOL visible);
+  void SetDisable(BOOL disabled);
+  void SetFocus(BOOL focus) { SetControlFocus(focus); }
+  // Asks the parent to repaint the control's rectangle (update: its cache is stale).
+  void UpdateControl(BOOL update = FALSE, BOOL force = FALSE);
+  void UpdateControlRect(CRect rect, BOOL force = FALSE, BOOL update = FALSE);
+  // Nothing when hidden or outside the update rectangle; else the control, its areas, its
+  // children.
+  void Draw(CDC& dc, CRect rcUpdate);
+  // Makes the drawing cache valid, keeping the surface when the size is unchanged.
+  void CreateMemDC(CDC& source, int width, int height);
+  CDC& GetMemDC() { return m_memDC; }
+
+  // Re-resolves the kept "pos" text against a given rectangle instead of the parent's.
+  BOOL SetPositionWithParent(CRect reference);
+  LRESULT SendMessage(UINT code, WPARAM wParam, LPARAM lParam);
+  // The handler attached to this control, else its nearest ancestor's, else every handler.
+  LRESULT CallHandler(UINT code, WPARAM wParam, LPARAM lParam);
+
+  void AddControl(CControlBase* control);  // takes ownership
+  void AddArea(CControlBase* area);        // takes ownership
+  BOOL RemoveControl(CControlBase* control);
+  BOOL RemoveNamedControl(UINT id, LPCWSTR name);
+  void RemoveAllControls();
+  void RemoveControlsOfClass(LPCWSTR elementName);
+  CControlBase* FindControl(LPCWSTR name);
+  CControlBase* FindControlByID(UINT id);
+  // TRUE when control is this control or lies below it.
+  BOOL Contains(const CControlBase* control) const;
+  CControlBase* IsTabStopControl(CControlBase* control);
+
+  // Closes the popup this control opened, when it is still open, and forgets it.
+  void CloseDlgPopup();
+
+ protected:
+  // Applies "pos" (loading: the attribute comes from XML); E_FAIL for an empty value.
+  HRESULT OnAttributePos(const CString& value, BOOL loading);
+  // The rectangle "pos" resolves to against the parent; FALSE when the text is unusable.
+  BOOL ResolvePosition(CRect reference, CRect& rect) const;
+
+  CTavObject* m_parent = nullptr;  // not owned: the control, dialog or popup holding this one
+  HWND m_hWnd = nullptr;           // the window this control paints into
+  HWND m_hOwnWnd = nullptr;        // a native child window of the control's own, or null
+  CString m_posText;
+  BOOL m_visible = TRUE;
+  BOOL m_disabled = FALSE;
+  BOOL m_responds = TRUE;
+  BOOL m_tabStop = FALSE;
+  BOOL m_takesDblClk = FALSE;  // when FALSE a double click counts as a second press
+  BOOL m_mouseDownInside = FALSE;
+  BOOL m_draggable = FALSE;
+  BOOL m_acceptsFiles = FALSE;
+  UINT m_shortcutKey = 0;
+  UINT m_shortcutModifier = 0;
+  BOOL m_cacheValid = FALSE;
+  BOOL m_animating = FALSE;
+  int m_embeddedColorManagement = 0;
+  std::vector<CControlBase*> m_controls;  // owned; drawing order, hit-tested last to first
+  std::vector<CControlBase*> m_areas;     // owned; drawn after the content, no input
+  CControlBase* m_hotChild = nullptr;     // not owned: the child that has the mouse
+  int m_cacheWidth = 0;
+  int m_cacheHeight = 0;
+  CBitmap m_memBitmap;
+  CDC m_memDC;
+  HGDIOBJ m_memOldBitmap = nullptr;
+  int m_width = 0;
+  int m_height = 0;
+  int m_menuPosCount = 0;
+  PositionItemInfo m_menuPos[4];
+  CString m_tooltip;
+  int m_tooltipWidth = 0;
+  CString m_action;
+  int m_actionAsTask = 0;
+  CDlgPopup* m_popup = nullptr;  // not owned: the popup this control opened last
+  HCURSOR m_cursor = nullptr;    // shared system cursor
+  CPoint m_lastPoint;
+  BOOL m_events[kEventCount] = {};
+  BOOL m_leaveSent = TRUE;
+
+ private:
+  void ReleaseMemDC();
+  // Forgets pointers into a child's subtree before the child is deleted.
+  void ForgetSubtree(CControlBase* child);
+
+  static inline UINT s_nextControlId = 1000;  // UI thread only
+};
