@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "core/BuiltinControls.h"
 #include "core/CDpiApi.h"
 #include "core/CLogger.h"
 #include "core/ImageHelpers.h"
@@ -578,7 +579,11 @@ void TavSystem::DoneLog() {
   CLogger::Release();
 }
 
-void TavSystem::RegisterBuiltinControls() {}
+void TavSystem::RegisterBuiltinControls() {
+  for (std::unique_ptr<ControlFactory>& record : CreateBuiltinControlFactories()) {
+    RegisterControlFactory(record.release());
+  }
+}
 
 void TavSystem::RegisterControlFactory(ControlFactory* factory) {
   if (!factory) return;
@@ -606,6 +611,8 @@ CControlBase* TavSystem::CreateControlByName(LPCWSTR elementName, HWND window, C
     if (!factory->Create) continue;
     if (CControlBase* control = factory->Create(elementName, window, parent)) return control;
   }
+  LogEvent(4, L"TavSystem::CreateControlByName: no control of type %s could be made",
+           elementName ? elementName : L"");
   return nullptr;
 }
 

@@ -1,0 +1,211 @@
+#include "controls/base/CControlBaseFont.h"
+
+#include "core/ImageHelpers.h"
+#include "core/TavSystem.h"
+
+namespace {
+HRESULT LoadingResult(BOOL loading) {
+  return loading ? 1 : 0;
+}
+
+struct AlignWord {
+  LPCWSTR word;
+  UINT value;
+};
+const AlignWord kHorizontal[] = {{L"left", CControlBaseFont::kAlignLeft},
+                                 {L"center", CControlBaseFont::kAlignCenter},
+                                 {L"right", CControlBaseFont::kAlignRight}};
+const AlignWord kVertical[] = {{L"top", CControlBaseFont::kAlignTop},
+                               {L"middle", CControlBaseFont::kAlignMiddle},
+                               {L"bottom", CControlBaseFont::kAlignBottom}};
+
+template <size_t N>
+bool FindAlign(const AlignWord (&words)[N], const CString& word, UINT& value) {
+  for (const AlignWord& known : words) {
+    if (word == known.word) {
+      value = known.value;
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+CControlBaseFont::CControlBaseFont(HWND hWnd, CTavObject* parent)
+    : CControlBase(hWnd, parent), m_fontFace(TavSystem::GetDefaultFont(L"")) {}
+
+CControlBaseFont::CControlBaseFont(HWND hWnd, CTavObject* parent, UINT id, CRect rect,
+                                   const CString& title, BOOL visible, BOOL disabled, BOOL responds,
+                                   const CString& fontFace, int fontSize, int fontStyle)
+    : CControlBase(hWnd, parent, id, rect, visible, disabled, responds),
+      m_title(title),
+      m_fontFace(TavSystem::GetDefaultFont(fontFace)),
+      m_fontSize(fontSize),
+      m_fontStyle(fontStyle) {}
+
+CControlBaseFont::~CControlBaseFont() = default;
+
+HRESULT CControlBaseFont::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+  HRESULT result = CControlBase::SetAttribute(name, value, loading);
+  if (result >= 0) return result;
+  if (name == L"title" || name == L"fontname") {
+    CString text = value;
+    ReplaceStringKeys(text);
+    (name == L"title" ? m_title : m_fontFace) = text;
+    return 1;
+  }
+  if (name == L"fontwidth") {
+    m_fontSize = _wtoi(value);
+    return 1;
+  }
+  if (name == L"img-count") {
+    SetBitmapCount(static_cast<UINT>(_wtoi(value)));
+    return 1;
+  }
+  if (name == L"align") return FindAlign(kHorizontal, value, m_hAlign) ? 0 : E_FAIL;
+  if (name == L"valign") return FindAlign(kVertical, value, m_vAlign) ? 0 : E_FAIL;
+  if (name == L"font") {
+    TavFontInfo font;
+    if (value.IsEmpty() || !TavSystem::Instance()->GetFont(value, font)) {
+      TavSystem::LogEvent(4, L"Control %s: font \"%s\" is not in the package", m_name, value);
+      return E_FAIL;
+    }
+    m_fontFace = font.face;
+    m_fontSize = font.size;
+    m_fontStyle = font.style;
+    return LoadingResult(loading);
+  }
+  if (name == L"image") return OnAttributeImage(value, loading);
+  if (name == L"skin") {
+    CString file = TavSystem::Instance()->GetImageFile(value);
+    if (file.IsEmpty() || !LoadImage(file)) return E_FAIL;
+    return LoadingResult(loading);
+  }
+  return E_FAIL;
+}
+
+HRESULT CControlBaseFont::OnAttributeImage(const CString& value, BOOL loading) {
+  CString reference = value;
+  if (reference.Find(L"skin:") == 0) reference = TavSystem::Instance()->GetImageFile(reference);
+  if (reference.IsEmpty() || !LoadImage(reference)) {
+    TavSystem::LogEvent(4, L"Control %s: image \"%s\" could not be loaded", m_name, value);
+    return E_FAIL;
+  }
+  return LoadingResult(loading);
+}
+
+void CControlBaseFont::SetTitle(const CString& title) {
+  m_title = title;
+}
+
+CString CControlBaseFont::GetTitle() {
+  return m_title;
+}
+
+void CControlBaseFont::SetAlign(UINT horizontal, UINT vertical) {
+  if (horizontal == m_hAlign && vertical == m_vAlign) return;
+  m_hAlign = horizontal;
+  m_vAlign = vertical;
+  UpdateControl(TRUE, FALSE);
+}
+
+void CControlBaseFont::SetHAlign(UINT horizontal) {
+  SetAlign(horizontal, m_vAlign);
+}
+
+void CControlBaseFont::SetVAlign(UINT vertical) {
+  SetAlign(m_hAlign, vertical);
+}
+
+void CControlBaseFont::SetFont(const CString& face, int size, int style) {
+  if (face == m_fontFace && size == m_fontSize && style == m_fontStyle) return;
+  m_fontFace = TavSystem::GetDefaultFont(face);
+  m_fontSize = size;
+  m_fontStyle = style;
+  UpdateControl(TRUE, FALSE);
+}
+
+BOOL CControlBaseFont::SetImageFile(const CString& name) {
+  m_image.reset();
+  Gdiplus::Image* image = nullptr;
+  TavSystem::Instance()->LoadImageFile(name, m_embeddedColorManagement, image);
+  return TakeImage(image);
+}
+
+BOOL CControlBaseFont::SetImageResource(UINT resourceId, LPCWSTR type) {
+  m_image.reset();
+  Gdiplus::Image* image = nullptr;
+  LoadImageFromResource(resourceId, type, m_embeddedColorManagement, image);
+  return TakeImage(image);
+}
+
+BOOL CControlBaseFont::TakeImage(Gdiplus::Image* image) {
+  m_image.reset(image);
+  if (!m_image) return FALSE;
+  // A strip of no frames would divide by zero; it is one frame instead.
+  UINT frames = m_frameCount ? m_frameCount : 1;
+  m_frameSize =
+      CSize(static_cast<int>(m_image->GetWidth() / frames), static_cast<int>(m_image->GetHeight()));
+  UpdateControl(TRUE, FALSE);
+  return TRUE;
+}
+
+void CControlBaseFont::SetControlTitle(const CString& title) {
+  SetTitle(title);
+  UpdateControl(TRUE, FALSE);
+}
+
+UINT CControlBaseFont::GetDrawTextAlign() const {
+  if (m_hAlign == kAlignCenter) return 1;
+  return m_hAlign == kAlignRight ? 2 : 0;
+}
+
+UINT CControlBaseFont::GetDrawTextVAlign() const {
+  if (m_vAlign == kAlignMiddle) return 4;
+  return m_vAlign == kAlignBottom ? 8 : 0;
+}
+
+BOOL CControlBaseFont::LoadImage(const CString& reference) {
+  if (reference.Find(L'.') >= 0) return SetImageFile(reference);
+  UINT resourceId = static_cast<UINT>(_wtoi(reference));
+  return SetImageResource(resourceId, L"PNG") || SetImageResource(resourceId, L"BMP");
+}
+
+std::unique_ptr<Gdiplus::Font> CControlBaseFont::CreateTitleFont() const {
+  Gdiplus::FontFamily family(m_fontFace);
+  if (family.GetLastStatus() == Gdiplus::Ok) {
+    return std::make_unique<Gdiplus::Font>(&family, static_cast<Gdiplus::REAL>(m_fontSize),
+                                           m_fontStyle, Gdiplus::UnitPixel);
+  }
+  if (!m_missingFaceLogged) {
+    TavSystem::LogEvent(4, L"Control %s: font face \"%s\" is not installed, the default is used",
+                        m_name, m_fontFace);
+    m_missingFaceLogged = true;
+  }
+  Gdiplus::FontFamily fallback(TavSystem::GetDefaultFont(L""));
+  const Gdiplus::FontFamily* use =
+      fallback.GetLastStatus() == Gdiplus::Ok ? &fallback : Gdiplus::FontFamily::GenericSansSerif();
+  return std::make_unique<Gdiplus::Font>(use, static_cast<Gdiplus::REAL>(m_fontSize), m_fontStyle,
+                                         Gdiplus::UnitPixel);
+}
+
+void CControlBaseFont::DrawTitleText(Gdiplus::Graphics& graphics, const CString& text,
+                                     const CRect& box, Gdiplus::Color color) const {
+  if (text.IsEmpty() || box.IsRectEmpty()) return;
+  std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
+  Gdiplus::StringFormat format;
+  const UINT h = GetDrawTextAlign();
+  const UINT v = GetDrawTextVAlign();
+  format.SetAlignment(h == 1   ? Gdiplus::StringAlignmentCenter
+                      : h == 2 ? Gdiplus::StringAlignmentFar
+                               : Gdiplus::StringAlignmentNear);
+  format.SetLineAlignment(v == 4   ? Gdiplus::StringAlignmentCenter
+                          : v == 8 ? Gdiplus::StringAlignmentFar
+                                   : Gdiplus::StringAlignmentNear);
+  Gdiplus::SolidBrush brush(color);
+  Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(box.left), static_cast<Gdiplus::REAL>(box.top),
+                        static_cast<Gdiplus::REAL>(box.Width()),
+                        static_cast<Gdiplus::REAL>(box.Height()));
+  graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+  graphics.DrawString(text, text.GetLength(), font.get(), layout, &format, &brush);
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <memory>
+
+#include "controls/base/CControlBase.h"
+#include "platform/mfc/CSize.h"
+
+// Base of the controls that show a title, use a font or draw an image strip: the frames of the
+// strip lie side by side, frame i at (i * frame width, 0).
+class CControlBaseFont : public CControlBase {
+ public:
+  enum Align : UINT {
+    kAlignLeft = 0,
+    kAlignCenter = 0x4000,
+    kAlignRight = 0x8000,
+    kAlignTop = 0,
+    kAlignMiddle = 0x1000,
+    kAlignBottom = 0x2000
+  };
+
+  CControlBaseFont(HWND hWnd, CTavObject* parent);
+  CControlBaseFont(HWND hWnd, CTavObject* parent, UINT id, CRect rect, const CString& title,
+                   BOOL visible = TRUE, BOOL disabled = FALSE, BOOL responds = TRUE,
+                   const CString& fontFace = CString(), int fontSize = 12, int fontStyle = 0);
+  ~CControlBaseFont() override;
+
+  HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+
+  virtual void SetTitle(const CString& title);
+  virtual CString GetTitle();
+  virtual void SetAlign(UINT horizontal, UINT vertical);
+  virtual void SetHAlign(UINT horizontal);
+  virtual void SetVAlign(UINT vertical);
+  virtual void SetFont(const CString& face, int size, int style);
+  virtual BOOL SetImageFile(const CString& name);
+  virtual BOOL SetImageResource(UINT resourceId, LPCWSTR type);
+
+  void SetControlTitle(const CString& title);
+  void SetBitmapCount(UINT count) { m_frameCount = count; }
+  // The alignment in the flags CalcAlignOffset takes: 1 centre, 2 right; 4 middle, 8 bottom.
+  UINT GetDrawTextAlign() const;
+  UINT GetDrawTextVAlign() const;
+  // A resource number (no '.') tried as "PNG", then "BMP"; else a file name.
+  BOOL LoadImage(const CString& reference);
+  HRESULT OnAttributeImage(const CString& value, BOOL loading);
+
+  CString GetFontFace() const { return m_fontFace; }
+  int GetFontSize() const { return m_fontSize; }
+  int GetFontStyle() const { return m_fontStyle; }
+  UINT GetHAlign() const { return m_hAlign; }
+  UINT GetVAlign() const { return m_vAlign; }
+  Gdiplus::Image* GetImage() const { return m_image.get(); }
+  CSize GetFrameSize() const { return m_frameSize; }
+  UINT GetFrameCount() const { return m_frameCount; }
+
+ protected:
+  // The control's font; a face that the system does not have falls back to the default face.
+  std::unique_ptr<Gdiplus::Font> CreateTitleFont() const;
+  // Writes text in the control's font and alignment, as every control writes its titles.
+  void DrawTitleText(Gdiplus::Graphics& graphics, const CString& text, const CRect& box,
+                     Gdiplus::Color color) const;
+
+  CString m_title;
+  CString m_fontFace;
+  int m_fontSize = 12;
+  int m_fontStyle = 0;
+  UINT m_hAlign = kAlignLeft;
+  UINT m_vAlign = kAlignTop;
+  std::unique_ptr<Gdiplus::Image> m_image;
+  CSize m_frameSize;
+  UINT m_frameCount = 4;
+
+ private:
+  BOOL TakeImage(Gdiplus::Image* image);
+
+  mutable bool m_missingFaceLogged = false;  // say once per control, not at every paint
+};
