@@ -506,3 +506,250 @@ CControlBase* CControlBase::IsTabStopControl(CControlBase* control) {
 void CControlBase::CloseDlgPopup() {
   m_popup = nullptr;
 }
+
+CPoint CControlBase::PointFor(const CControlBase* child, CPoint adjusted, CPoint original,
+                              BOOL resetForId1, BOOL resetForId2) {
+  const UINT id = child->GetID();
+  if ((id == 1 && resetForId1) || (id == 2 && resetForId2)) return original;
+  return adjusted;
+}
+
+CControlBase* CControlBase::HitChild(CPoint point) const {
+  for (size_t i = m_controls.size(); i-- > 0;) {
+    CControlBase* child = m_controls[i];
+    if (child->PtInRect(point) && child->IsControlVisible() && !child->m_disabled &&
+        child->m_responds) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+BOOL CControlBase::ButtonDown(Button button, UINT flags, CPoint point) {
+  if (Shields()) return FALSE;
+  const CPoint original = point;
+  OnMousePointChange(point);
+  const bool left = button == Button::kLeft;
+  if (left) {
+    // The own rectangle is tested with the point as the parent gave it: the adjustment is the
+    // scroll offset of this control's content, not of the control itself.
+    m_mouseDownInside = m_rect.PtInRect(original);
+    if (m_mouseDownInside) m_lastPoint = point;
+    if (CControlBase* hit = HitChild(point)) m_hotChild = hit;
+  } else {
+    m_mouseDownInside = FALSE;
+  }
+  if (m_hotChild) {
+    CControlBase* hot = m_hotChild;
+    CPoint forChild = PointFor(hot, point, original, left, left);
+    return left ? hot->OnLButtonDown(flags, forChild) : hot->OnRButtonDown(flags, forChild);
+  }
+  if (left) {
+    if (m_events[kLButtonDown] && m_rect.PtInRect(point)) {
+      SendMessage(NOTIFY_LBUTTONDOWN, flags, reinterpret_cast<LPARAM>(&point));
+    }
+    return OnControlLButtonDown(flags, point);
+  }
+  if (m_events[kRButtonDown] && m_rect.PtInRect(point)) {
+    SendMessage(NOTIFY_RBUTTONDOWN, flags, reinterpret_cast<LPARAM>(&point));
+  }
+  return OnControlRButtonDown(flags, point);
+}
+
+BOOL CControlBase::ButtonUp(Button button, UINT flags, CPoint point) {
+  if (Shields()) return FALSE;
+  const CPoint original = point;
+  OnMousePointChange(point);
+  m_mouseDownInside = FALSE;
+  const bool left = button == Button::kLeft;
+  if (m_hotChild) {
+    CPoint forChild = PointFor(m_hotChild, point, original, TRUE, left);
+    return left ? m_hotChild->OnLButtonUp(flags, forChild)
+                : m_hotChild->OnRButtonUp(flags, forChild);
+  }
+  if (m_events[left ? kLButtonUp : kRButtonUp]) {
+    SendMessage(left ? NOTIFY_LBUTTONUP : NOTIFY_RBUTTONUP, flags,
+                reinterpret_cast<LPARAM>(&point));
+  }
+  return left ? OnControlLButtonUp(flags, point) : OnControlRButtonUp(flags, point);
+}
+
+BOOL CControlBase::DoubleClick(Button button, UINT flags, CPoint point) {
+  if (Shields()) return FALSE;
+  const CPoint original = point;
+  OnMousePointChange(point);
+  m_mouseDownInside = FALSE;
+  const bool left = button == Button::kLeft;
+  if (!m_hotChild) {
+    if (!m_takesDblClk) {
+      return left ? OnControlLButtonDown(flags, point) : OnControlRButtonDown(flags, point);
+    }
+    if (m_events[left ? kLButtonDblClk : kRButtonDblClk] && m_rect.PtInRect(point)) {
+      SendMessage(left ? NOTIFY_DBLCLICK : NOTIFY_RBUTTONDBLCLK, flags,
+                  reinterpret_cast<LPARAM>(&point));
+    }
+    return left ? OnControlLButtonDblClk(flags, point) : OnControlRButtonDblClk(flags, point);
+  }
+  CControlBase* hot = m_hotChild;
+  CPoint forChild = PointFor(hot, point, original, TRUE, TRUE);
+  BOOL handled =
+      left ? hot->OnLButtonDblClk(flags, forChild) : hot->OnRButtonDblClk(flags, forChild);
+  if (handled) return TRUE;
+  if (hot->m_takesDblClk) return FALSE;
+  return left ? hot->OnLButtonDown(flags, forChild) : hot->OnRButtonDown(flags, forChild);
+}
+
+BOOL CControlBase::OnLButtonDown(UINT flags, CPoint point) {
+  return ButtonDown(Button::kLeft, flags, point);
+}
+
+BOOL CControlBase::OnRButtonDown(UINT flags, CPoint point) {
+  return ButtonDown(Button::kRight, flags, point);
+}
+
+BOOL CControlBase::OnLButtonUp(UINT flags, CPoint point) {
+  return ButtonUp(Button::kLeft, flags, point);
+}
+
+BOOL CControlBase::OnRButtonUp(UINT flags, CPoint point) {
+  return ButtonUp(Button::kRight, flags, point);
+}
+
+BOOL CControlBase::OnLButtonDblClk(UINT flags, CPoint point) {
+  return DoubleClick(Button::kLeft, flags, point);
+}
+
+BOOL CControlBase::OnRButtonDblClk(UINT flags, CPoint point) {
+  return DoubleClick(Button::kRight, flags, point);
+}
+
+BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
+  if (Shields()) return FALSE;
+  const CPoint original = point;
+  OnMousePointChange(point);
+  if (m_hotChild) {
+    CPoint forChild = PointFor(m_hotChild, point, original, TRUE, TRUE);
+    if ((m_hotChild->PtInRect(forChild) && m_hotChild->OnCheckMouseResponse(flags, forChild)) ||
+        m_mouseDownInside) {
+      return m_hotChild->OnMouseMove(flags, forChild);
+    }
+  }
+  const bool hadHotChild = m_hotChild != nullptr;
+  m_hotChild = nullptr;
+
+  OnControlSetCursor(flags, point);
+  BOOL result = OnControlMouseMove(flags, point);
+
+  if (m_draggable && m_mouseDownInside && m_parent && m_parent->GetRect().PtInRect(point)) {
+    CRect moved = m_rect;
+    moved.OffsetRect(point.x - m_lastPoint.x, point.y - m_lastPoint.y);
+    SetRect(moved);
+    m_lastPoint = point;
+    UpdateControl(TRUE, FALSE);
+  }
+  if (m_events[kMouseMove]) {
+    if (PtInRect(point)) {
+      SendMessage(NOTIFY_MOUSEMOVE, flags, reinterpret_cast<LPARAM>(&point));
+      m_leaveSent = FALSE;
+    } else if (!m_leaveSent) {
+      SendMessage(NOTIFY_MOUSELEAVE, flags, reinterpret_cast<LPARAM>(&point));
+      m_leaveSent = TRUE;
+    }
+  }
+  if (!m_mouseDownInside) {
+    for (CControlBase* child : m_controls) {
+      CPoint forChild = PointFor(child, point, original, TRUE, TRUE);
+      if (!child->OnMouseMove(flags, forChild)) continue;
+      result = TRUE;
+      if (child->PtInRect(forChild)) m_hotChild = child;
+    }
+  }
+  return result || hadHotChild || m_hotChild;
+}
+
+BOOL CControlBase::OnScroll(BOOL vertical, BOOL down, CPoint point) {
+  if (Shields()) return FALSE;
+  if (m_hotChild && m_hotChild->PtInRect(point) && m_hotChild->OnCheckMouseResponse(0, point)) {
+    return m_hotChild->OnScroll(vertical, down, point);
+  }
+  if (!PtInRect(point)) return FALSE;
+  if (OnControlScroll(vertical, down, point)) return TRUE;
+  for (CControlBase* child : m_controls) {
+    if (child->PtInRect(point) && child->OnScroll(vertical, down, point)) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CControlBase::KeyEvent(BOOL down, UINT key, UINT repeat, UINT modifier) {
+  if (Shields()) return FALSE;
+  CControlBase* hot = m_hotChild;
+  if (hot && (down ? hot->OnKeyDown(key, repeat, modifier) : hot->OnKeyUp(key, repeat, modifier))) {
+    return TRUE;
+  }
+  BOOL handled =
+      down ? OnControlKeyDown(key, repeat, modifier) : OnControlKeyUp(key, repeat, modifier);
+  // The hot child has had the key already; offering it again would run its action twice.
+  for (size_t i = 0; !handled && i < m_controls.size(); ++i) {
+    CControlBase* child = m_controls[i];
+    if (child == hot) continue;
+    handled =
+        down ? child->OnKeyDown(key, repeat, modifier) : child->OnKeyUp(key, repeat, modifier);
+  }
+  if (m_events[down ? kKeyDown : kKeyUp]) {
+    SendMessage(down ? NOTIFY_KEYDOWN : NOTIFY_KEYUP, key, modifier);
+  }
+  return handled;
+}
+
+BOOL CControlBase::OnKeyDown(UINT key, UINT repeat, UINT modifier) {
+  return KeyEvent(TRUE, key, repeat, modifier);
+}
+
+BOOL CControlBase::OnKeyUp(UINT key, UINT repeat, UINT modifier) {
+  return KeyEvent(FALSE, key, repeat, modifier);
+}
+
+BOOL CControlBase::OnControlDropFile(CPoint point, const CString& file) {
+  if (Shields()) return FALSE;
+  if (m_hotChild && m_hotChild->PtInRect(point)) return m_hotChild->OnControlDropFile(point, file);
+  if (!PtInRect(point) || !m_acceptsFiles) return FALSE;
+  SendMessage(NOTIFY_DROPFILE, reinterpret_cast<WPARAM>(&point),
+              reinterpret_cast<LPARAM>(file.GetString()));
+  return TRUE;
+}
+
+BOOL CControlBase::OnTimer() {
+  BOOL changed = OnControlTimer();
+  for (CControlBase* child : m_controls) changed = child->OnTimer() || changed;
+  return changed;
+}
+
+CControlBase* CControlBase::FindNextTabStop(CControlBase* current) {
+  return FindTabStop(current, TRUE);
+}
+
+CControlBase* CControlBase::FindPrevTabStop(CControlBase* current) {
+  return FindTabStop(current, FALSE);
+}
+
+CControlBase* CControlBase::FindTabStop(CControlBase* current, BOOL forward) {
+  auto isCandidate = [](CControlBase* child) {
+    return child->IsControlVisible() && !child->m_disabled && child->m_tabStop;
+  };
+  std::vector<CControlBase*> order = m_controls;
+  if (!forward) std::reverse(order.begin(), order.end());
+  bool passedCurrent = false;
+  for (CControlBase* child : order) {
+    if (passedCurrent && isCandidate(child)) return child;
+    if (child == current) passedCurrent = true;
+  }
+  const bool hadHotChild = m_hotChild != nullptr;
+  for (CControlBase* child : order) {
+    if (!m_hotChild) m_hotChild = child;
+    if ((passedCurrent || !hadHotChild) && isCandidate(child)) return child;
+    if (child == m_hotChild) {
+      if (CControlBase* found = child->FindTabStop(current, forward)) return found;
+    }
+  }
+  return nullptr;
+}

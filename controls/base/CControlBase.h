@@ -98,6 +98,7 @@ class CControlBase : public CTavObject {
   virtual BOOL OnControlRButtonDown(UINT flags, CPoint point);
   virtual BOOL OnControlRButtonUp(UINT flags, CPoint point);
   virtual BOOL OnControlRButtonDblClk(UINT flags, CPoint point);
+  // A dropped file: the hot child under the point decides, else a control that accepts files.
   virtual BOOL OnControlDropFile(CPoint point, const CString& file);
   // One animation step; TRUE when the look changed.
   virtual BOOL OnControlTimer();
@@ -147,6 +148,24 @@ class CControlBase : public CTavObject {
   LRESULT SendMessage(UINT code, WPARAM wParam, LPARAM lParam);
   // The handler attached to this control, else its nearest ancestor's, else every handler.
   LRESULT CallHandler(UINT code, WPARAM wParam, LPARAM lParam);
+
+  // Input through the tree, from the window down to the control that handles it; TRUE when
+  // handled. Points are in window client coordinates. A hidden or non-responding control
+  // shields its whole subtree.
+  BOOL OnLButtonDown(UINT flags, CPoint point);
+  BOOL OnLButtonUp(UINT flags, CPoint point);
+  BOOL OnLButtonDblClk(UINT flags, CPoint point);
+  BOOL OnRButtonDown(UINT flags, CPoint point);
+  BOOL OnRButtonUp(UINT flags, CPoint point);
+  BOOL OnRButtonDblClk(UINT flags, CPoint point);
+  BOOL OnMouseMove(UINT flags, CPoint point);
+  BOOL OnScroll(BOOL vertical, BOOL down, CPoint point);
+  BOOL OnKeyDown(UINT key, UINT repeat, UINT modifier);
+  BOOL OnKeyUp(UINT key, UINT repeat, UINT modifier);
+  // One animation tick for the subtree, hidden controls included; TRUE when any look changed.
+  BOOL OnTimer();
+  CControlBase* FindNextTabStop(CControlBase* current);
+  CControlBase* FindPrevTabStop(CControlBase* current);
 
   void AddControl(CControlBase* control);  // takes ownership
   void AddArea(CControlBase* area);        // takes ownership
@@ -209,6 +228,17 @@ class CControlBase : public CTavObject {
   BOOL m_leaveSent = TRUE;
 
  private:
+  enum class Button { kLeft, kRight };
+  BOOL Shields() const { return !m_visible || !m_responds; }
+  // The point as a child sees it: a panel's own scroll bars (ids 1 and 2) do not scroll.
+  static CPoint PointFor(const CControlBase* child, CPoint adjusted, CPoint original,
+                         BOOL resetForId1, BOOL resetForId2);
+  CControlBase* HitChild(CPoint point) const;
+  BOOL ButtonDown(Button button, UINT flags, CPoint point);
+  BOOL ButtonUp(Button button, UINT flags, CPoint point);
+  BOOL DoubleClick(Button button, UINT flags, CPoint point);
+  BOOL KeyEvent(BOOL down, UINT key, UINT repeat, UINT modifier);
+  CControlBase* FindTabStop(CControlBase* current, BOOL forward);
   void ReleaseMemDC();
   // Forgets pointers into a child's subtree before the child is deleted.
   void ForgetSubtree(CControlBase* child);
