@@ -343,10 +343,6 @@ BOOL CControlBase::OnControlRButtonDblClk(UINT, CPoint) {
   return FALSE;
 }
 
-BOOL CControlBase::OnControlDropFile(CPoint, const CString&) {
-  return FALSE;
-}
-
 BOOL CControlBase::OnControlTimer() {
   return FALSE;
 }
