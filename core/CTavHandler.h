@@ -23,6 +23,15 @@ class CTavHandler {
   void SetTavObject(CTavObject* object) { m_object = object; }
   CTavObject* GetTavObject() const { return m_object; }
 
+  // The controls at and below the attached object; nothing happens when it is not attached or
+  // the control is not found.
+  CTavObject* GetControl(LPCWSTR name) const;
+  CTavObject* GetControl(UINT id) const;
+  CString GetControlTitle(LPCWSTR name) const;
+  void SetControlTitle(LPCWSTR name, const CString& title);
+  void SetControlDisable(LPCWSTR name, BOOL disable);
+  void SetControlVisible(LPCWSTR name, BOOL visible);
+
  protected:
   CTavObject* m_object = nullptr;  // not owned: the object the handler is attached to
 };

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "controls/base/CControlBase.h"
 #include "core/BuiltinControls.h"
 #include "core/CDpiApi.h"
 #include "core/CLogger.h"
@@ -631,7 +632,22 @@ CDlgBase* TavSystem::CreateXmlDialog(LPCWSTR, CTavObject*, LPCWSTR, BOOL, UINT, 
 
 CTavObject* TavSystem::FindControl(CTavObject* object, LPCWSTR name) {
   if (!object || !name) return nullptr;
-  return object->GetName() == name ? object : nullptr;
+  if (object->GetName() == name) return object;
+  auto* control = dynamic_cast<CControlBase*>(object);
+  return control ? control->FindControl(name) : nullptr;
+}
+
+CTavObject* TavSystem::FindControlById(CTavObject* object, UINT id) {
+  if (!object) return nullptr;
+  if (object->GetID() == id) return object;
+  auto* control = dynamic_cast<CControlBase*>(object);
+  CControlBase* found = control ? control->FindControlByID(id) : nullptr;
+  return found ? found : FindControlInDialogs(id);
+}
+
+// Dialogs hold their controls in layers; until the dialog window exists there is none to search.
+CControlBase* TavSystem::FindControlInDialogs(UINT) {
+  return nullptr;
 }
 
 BOOL TavSystem::RegisterHandler(CTavObject* object, CTavHandler* handler, LPCWSTR controlName,

@@ -129,7 +129,10 @@ class TavSystem : public Singleton<TavSystem> {
   // Dialogs and handlers.
   static CDlgBase* CreateXmlDialog(LPCWSTR xml, CTavObject* parent, LPCWSTR name, BOOL modal,
                                    UINT templateId, BOOL addToList);
+  // The object itself when its name (id) matches, else a control below it, depth first.
   static CTavObject* FindControl(CTavObject* object, LPCWSTR name);
+  static CTavObject* FindControlById(CTavObject* object, UINT id);
+  static CControlBase* FindControlInDialogs(UINT id);
   static BOOL RegisterHandler(CTavObject* object, CTavHandler* handler, LPCWSTR controlName,
                               BOOL initialise);
   void AddHandler(CTavHandler* handler);  // takes ownership
