@@ -62,7 +62,10 @@ BOOL CTavObject::Load(CXmlNode element) {
       pos = attribute.GetValue();
       continue;
     }
-    SetAttribute(name, attribute.GetValue(), TRUE);
+    if (FAILED(SetAttribute(name, attribute.GetValue(), TRUE))) {
+      TavSystem::LogEvent(1, L"<%s name=\"%s\">: attribute %s=\"%s\" not applied",
+                          element.GetName(), m_name, name, CString(attribute.GetValue()));
+    }
   }
   if (!pos.IsEmpty()) SetAttribute(L"pos", pos, TRUE);
   OnInit();

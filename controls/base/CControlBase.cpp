@@ -384,16 +384,26 @@ void CControlBase::Draw(CDC& dc, CRect rcUpdate) {
 }
 
 void CControlBase::CreateMemDC(CDC& source, int width, int height) {
-  m_cacheValid = TRUE;
   width = (std::max)(width, 1);
   height = (std::max)(height, 1);
-  if (m_memDC.GetSafeHdc() && width == m_cacheWidth && height == m_cacheHeight) return;
+  if (m_memDC.GetSafeHdc() && width == m_cacheWidth && height == m_cacheHeight) {
+    m_cacheValid = TRUE;
+    return;
+  }
   ReleaseMemDC();
+  // A surface that cannot be made (a huge size) leaves the cache invalid, so the next paint
+  // tries again instead of drawing into nothing.
+  HBITMAP bitmap = CreateCompatibleBitmap(source.GetSafeHdc(), width, height);
+  if (!bitmap || !m_memDC.CreateCompatibleDC(&source)) {
+    if (bitmap) DeleteObject(bitmap);
+    TavSystem::LogEvent(4, L"Control %s: no drawing surface of %d x %d", m_name, width, height);
+    return;
+  }
+  m_memBitmap.Attach(bitmap);
+  m_memOldBitmap = m_memDC.SelectObject(&m_memBitmap);
   m_cacheWidth = width;
   m_cacheHeight = height;
-  if (!m_memDC.CreateCompatibleDC(&source)) return;
-  m_memBitmap.Attach(CreateCompatibleBitmap(source.GetSafeHdc(), width, height));
-  m_memOldBitmap = m_memDC.SelectObject(&m_memBitmap);
+  m_cacheValid = TRUE;
 }
 
 void CControlBase::ReleaseMemDC() {

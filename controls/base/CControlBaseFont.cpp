@@ -78,7 +78,10 @@ HRESULT CControlBaseFont::SetAttribute(const CString& name, const CString& value
   if (name == L"image") return OnAttributeImage(value, loading);
   if (name == L"skin") {
     CString file = TavSystem::Instance()->GetImageFile(value);
-    if (file.IsEmpty() || !LoadImage(file)) return E_FAIL;
+    if (file.IsEmpty() || !LoadImage(file)) {
+      TavSystem::LogEvent(4, L"Control %s: skin \"%s\" could not be loaded", m_name, value);
+      return E_FAIL;
+    }
     return LoadingResult(loading);
   }
   return E_FAIL;
