@@ -8,6 +8,7 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "controls/base/CControlBase.h"
@@ -18,6 +19,7 @@
 #include "core/CTavHandler.h"
 #include "core/CTavObject.h"
 #include "core/FileBytes.h"
+#include "windows/CDlgBase.h"
 
 TavSystem::TavSystem(HINSTANCE instance, DWORD languageId, LPCWSTR resourceFile, DWORD appId,
                      UINT defaultTemplateId, LPCWSTR style)
@@ -38,6 +40,8 @@ TavSystem::TavSystem(HINSTANCE instance, DWORD languageId, LPCWSTR resourceFile,
 TavSystem::~TavSystem() {
   Step(L"handlers");
   DeleteHandlers();
+  Step(L"dialogs");
+  DeleteDialogs();
   Step(L"tables");
   ClearTables();
   Step(L"zip-cache");
@@ -625,14 +629,97 @@ void TavSystem::FreeControlFactories() {
   m_factories.clear();
 }
 
-// No dialog can be built until the skinned dialog window exists in the framework.
-CDlgBase* TavSystem::CreateXmlDialog(LPCWSTR, CTavObject*, LPCWSTR, BOOL, UINT, BOOL) {
+CDlgBase* TavSystem::CreateXmlDialog(LPCWSTR xml, CTavObject* parent, LPCWSTR name, BOOL modal,
+                                     UINT templateId, BOOL addToList) {
+  CString text = xml;
+  CString file;
+  CString content;
+  if (text.Find(L"<?xml") == 0) {
+    content = text;
+  } else {
+    file = text;
+    if (file.Find(L".xml") < 0) {
+      file = Instance()->GetXmlFile(file);
+    } else if (file.Find(L':') < 0) {
+      file = L"xml:" + file;
+    }
+    if (file.IsEmpty()) {
+      LogEvent(4, L"TavSystem::CreateXmlDialog: no dialog is named %s", text);
+      return nullptr;
+    }
+  }
+  CDlgBase* parentDialog =
+      parent && parent->IsClass(L"dlg") ? static_cast<CDlgBase*>(parent) : nullptr;
+  if (parentDialog && templateId == 0) templateId = parentDialog->GetTemplateId();
+  if (templateId == 0) templateId = s_defaultTemplateId;
+  if (s_defaultTemplateId == 0) s_defaultTemplateId = templateId;
+
+  auto* dialog = new CDlgBase(templateId, parentDialog);  // owned by the list or the caller
+  dialog->SetParentObject(parent);
+  dialog->SetXmlFile(file);
+  dialog->SetXmlContent(content);
+  if (name && *name) dialog->SetName(name);
+  if (addToList) Instance()->AddDialog(dialog);
+  if (!modal) dialog->Create(templateId, nullptr);
+  return dialog;
+}
+
+INT_PTR TavSystem::ShowXmlDialog(LPCWSTR xml, CTavObject* parent, LPCWSTR name, BOOL modal) {
+  CDlgBase* dialog = CreateXmlDialog(xml, parent, name, modal, 0, TRUE);
+  if (!dialog) return 0;
+  if (!modal) {
+    dialog->ShowWindow(SW_SHOW);
+    return 0;
+  }
+  INT_PTR result = dialog->DoModal();
+  Instance()->RemoveDialog(dialog);
+  return result;
+}
+
+void TavSystem::AddDialog(CDlgBase* dialog) {
+  if (dialog) m_dialogs.push_back(dialog);
+}
+
+void TavSystem::RemoveDialog(CDlgBase* dialog) {
+  if (!dialog) return;
+  // Every entry goes: a dialog listed twice is deleted once.
+  m_dialogs.erase(std::remove(m_dialogs.begin(), m_dialogs.end(), dialog), m_dialogs.end());
+  delete dialog;
+}
+
+CDlgBase* TavSystem::GetDialog(int index) const {
+  if (index < 0 || index >= static_cast<int>(m_dialogs.size())) return nullptr;
+  return m_dialogs[index];
+}
+
+CDlgBase* TavSystem::FindDialog(LPCWSTR name) const {
+  if (!name) return nullptr;
+  for (CDlgBase* dialog : m_dialogs) {
+    if (dialog->GetName() == name) return dialog;
+  }
   return nullptr;
+}
+
+void TavSystem::DeleteDialogs() {
+  // The list is emptied first: a task waiting for the main dialog then finds none and is
+  // released unrun, and a dialog listed twice is deleted once.
+  std::vector<CDlgBase*> dialogs;
+  dialogs.swap(m_dialogs);
+  std::vector<CDlgBase*> unique;
+  for (CDlgBase* dialog : dialogs) {
+    if (std::find(unique.begin(), unique.end(), dialog) == unique.end()) unique.push_back(dialog);
+  }
+  for (CDlgBase* dialog : unique) delete dialog;
 }
 
 CTavObject* TavSystem::FindControl(CTavObject* object, LPCWSTR name) {
   if (!object || !name) return nullptr;
   if (object->GetName() == name) return object;
+  if (object->IsClass(L"dlg")) {
+    auto* dialog = static_cast<CDlgBase*>(object);
+    CControlBase* found = dialog->FindControl(name);
+    return found ? found : dialog->FindBaseControl(name);
+  }
   auto* control = dynamic_cast<CControlBase*>(object);
   return control ? control->FindControl(name) : nullptr;
 }
@@ -640,13 +727,21 @@ CTavObject* TavSystem::FindControl(CTavObject* object, LPCWSTR name) {
 CTavObject* TavSystem::FindControlById(CTavObject* object, UINT id) {
   if (!object) return nullptr;
   if (object->GetID() == id) return object;
-  auto* control = dynamic_cast<CControlBase*>(object);
-  CControlBase* found = control ? control->FindControlByID(id) : nullptr;
+  CControlBase* found = nullptr;
+  if (object->IsClass(L"dlg")) {
+    auto* dialog = static_cast<CDlgBase*>(object);
+    found = dialog->FindControlByID(id);
+    if (!found) found = dialog->FindBaseControlByID(id);
+  } else if (auto* control = dynamic_cast<CControlBase*>(object)) {
+    found = control->FindControlByID(id);
+  }
   return found ? found : FindControlInDialogs(id);
 }
 
-// Dialogs hold their controls in layers; until the dialog window exists there is none to search.
-CControlBase* TavSystem::FindControlInDialogs(UINT) {
+CControlBase* TavSystem::FindControlInDialogs(UINT id) {
+  for (CDlgBase* dialog : Instance()->m_dialogs) {
+    if (CControlBase* found = dialog->FindControlByID(id)) return found;
+  }
   return nullptr;
 }
 
@@ -683,6 +778,10 @@ LRESULT TavSystem::CallHandlers(UINT controlId, const CString& controlName, UINT
     handler->OnTavMessage(controlId, controlName, msg, wParam, lParam);
   }
   return 0;
+}
+
+void TavSystem::CallHandlersTimer(UINT timerId, const CString& timerName) {
+  for (CTavHandler* handler : m_handlers) handler->OnTimer(timerId, timerName);
 }
 
 BOOL TavSystem::SendInstanceMessage(UINT, DWORD, UINT, LPCWSTR, LPCWSTR) {

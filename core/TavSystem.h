@@ -126,9 +126,16 @@ class TavSystem : public Singleton<TavSystem> {
   static CControlBase* CreateControlByName(LPCWSTR elementName, HWND window, CTavObject* parent);
   void FreeControlFactories();
 
-  // Dialogs and handlers.
+  // Dialogs and handlers. Dialog 0 is the main dialog.
   static CDlgBase* CreateXmlDialog(LPCWSTR xml, CTavObject* parent, LPCWSTR name, BOOL modal,
                                    UINT templateId, BOOL addToList);
+  static INT_PTR ShowXmlDialog(LPCWSTR xml, CTavObject* parent, LPCWSTR name, BOOL modal);
+  void AddDialog(CDlgBase* dialog);  // takes ownership
+  // Removes the first entry of the dialog and deletes it, listed or not.
+  void RemoveDialog(CDlgBase* dialog);
+  CDlgBase* GetDialog(int index) const;
+  CDlgBase* FindDialog(LPCWSTR name) const;
+  int GetDialogCount() const { return static_cast<int>(m_dialogs.size()); }
   // The object itself when its name (id) matches, else a control below it, depth first.
   static CTavObject* FindControl(CTavObject* object, LPCWSTR name);
   static CTavObject* FindControlById(CTavObject* object, UINT id);
@@ -139,6 +146,7 @@ class TavSystem : public Singleton<TavSystem> {
   CTavHandler* GetHandler(int index) const;
   LRESULT CallHandlers(UINT controlId, const CString& controlName, UINT msg, WPARAM wParam,
                        LPARAM lParam);
+  void CallHandlersTimer(UINT timerId, const CString& timerName);
 
   // Single-instance hand-over to the running instance.
   BOOL SendInstanceMessage(UINT msg, DWORD appId, UINT flag, LPCWSTR appName, LPCWSTR commandLine);
@@ -171,6 +179,7 @@ class TavSystem : public Singleton<TavSystem> {
   BOOL ParseXmlEntry(CXmlDocument& document, const CString& entry);
   void ApplyIndexEntry(CXmlNode entry, CString& style);
   void DeleteHandlers();
+  void DeleteDialogs();
   void ClosePackage();
 
   CString m_resourceFile;
@@ -189,6 +198,7 @@ class TavSystem : public Singleton<TavSystem> {
   CTaskManager m_taskManager;
   std::vector<ControlFactory*> m_factories;  // owned, in registration order
   std::vector<CTavHandler*> m_handlers;      // owned, in registration order
+  std::vector<CDlgBase*> m_dialogs;          // owned, in creation order
   NOTIFYICONDATAW m_trayIcon{};
 
   static inline TavSystem* s_instance = nullptr;

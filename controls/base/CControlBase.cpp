@@ -6,6 +6,7 @@
 #include "core/CTavHandler.h"
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
+#include "windows/CDlgBase.h"
 
 namespace {
 
@@ -241,7 +242,12 @@ int CControlBase::OnPositionChange() {
 }
 
 void CControlBase::InvalidateRect(LPCRECT rect, BOOL erase) {
-  if (m_hWnd) ::InvalidateRect(m_hWnd, rect, erase);
+  if (m_hWnd) {
+    ::InvalidateRect(m_hWnd, rect, erase);
+    return;
+  }
+  CDlgBase* dialog = GetParentDialog(FALSE);
+  if (dialog && dialog->GetSafeHwnd()) ::InvalidateRect(dialog->GetSafeHwnd(), rect, erase);
 }
 
 void CControlBase::SetControlVisible(BOOL visible) {
@@ -265,9 +271,27 @@ BOOL CControlBase::PtInRect(CPoint point) {
   return m_visible && m_rect.PtInRect(point);
 }
 
-// Focus goes to the owning dialog's window; no control belongs to a dialog window yet.
 BOOL CControlBase::SetWindowFocus() {
-  return FALSE;
+  CDlgBase* dialog = GetParentDialog(TRUE);
+  if (!dialog || !dialog->GetSafeHwnd()) return FALSE;
+  ::SetFocus(dialog->GetSafeHwnd());
+  return TRUE;
+}
+
+CDlgBase* CControlBase::GetParentDialog(BOOL) const {
+  // Popups hold no link to the dialog that owns them yet, so every walk ends at a popup.
+  for (CTavObject* object = m_parent; object;) {
+    if (object->IsClass(L"dlg")) return static_cast<CDlgBase*>(object);
+    if (object->IsClass(L"popup")) return nullptr;
+    auto* control = dynamic_cast<CControlBase*>(object);
+    object = control ? control->GetParent() : nullptr;
+  }
+  return nullptr;
+}
+
+BOOL CControlBase::IsFocusControl() const {
+  CDlgBase* dialog = GetParentDialog(FALSE);
+  return dialog && dialog->GetFocusControl() == this;
 }
 
 BOOL CControlBase::SetControlFocus(BOOL focus) {
@@ -439,6 +463,7 @@ void CControlBase::AddArea(CControlBase* area) {
 
 void CControlBase::ForgetSubtree(CControlBase* child) {
   if (m_hotChild && child->Contains(m_hotChild)) m_hotChild = nullptr;
+  if (CDlgBase* dialog = GetParentDialog(TRUE)) dialog->ForgetControl(child);
 }
 
 BOOL CControlBase::RemoveControl(CControlBase* control) {
@@ -551,6 +576,7 @@ BOOL CControlBase::ButtonDown(Button button, UINT flags, CPoint point) {
     return left ? hot->OnLButtonDown(flags, forChild) : hot->OnRButtonDown(flags, forChild);
   }
   if (left) {
+    if (CDlgBase* dialog = GetParentDialog(FALSE)) dialog->StoreFocusControl(this);
     if (m_events[kLButtonDown] && m_rect.PtInRect(point)) {
       SendMessage(NOTIFY_LBUTTONDOWN, flags, reinterpret_cast<LPARAM>(&point));
     }

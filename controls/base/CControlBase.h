@@ -11,6 +11,7 @@
 #include "platform/mfc/CRect.h"
 #include "platform/mfc/CString.h"
 
+class CDlgBase;
 class CDlgPopup;
 
 // Notification codes a control sends its parent (the code argument of OnMessage).
@@ -181,6 +182,9 @@ class CControlBase : public CTavObject {
 
   // Closes the popup this control opened, when it is still open, and forgets it.
   void CloseDlgPopup();
+  // The dialog that owns this control; a popup on the way ends the walk unless throughPopups.
+  CDlgBase* GetParentDialog(BOOL throughPopups = TRUE) const;
+  BOOL IsFocusControl() const;
 
  protected:
   // Applies "pos" (loading: the attribute comes from XML); E_FAIL for an empty value.

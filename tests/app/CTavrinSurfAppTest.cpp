@@ -112,13 +112,13 @@ TEST(TavrinSurfProgram, EndsCleanlySayingTheMainDialogIsMissing) {
   // The package beside the program switches the log on: start, the failure, end.
   std::ifstream file(log.c_str(), std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  size_t start = text.find("------------------TavrinSurf-0.1 Start-------------------");
-  size_t failure = text.find("ERROR ");
-  size_t end = text.find("------------------End-------------------");
+  // This run's lines are the last ones: the file may hold an earlier run's too.
+  size_t start = text.rfind("------------------TavrinSurf-0.1 Start-------------------");
+  size_t failure = text.find(line, start == std::string::npos ? 0 : start);
+  size_t end = text.find("------------------End-------------------", start);
   ASSERT_NE(std::string::npos, start) << text;
   ASSERT_NE(std::string::npos, failure) << text;
   ASSERT_NE(std::string::npos, end) << text;
   EXPECT_LT(start, failure);
   EXPECT_LT(failure, end);
-  EXPECT_NE(std::string::npos, text.find(line, failure));
 }

@@ -1,0 +1,887 @@
+#include "windows/CDlgBase.h"
+
+#include <algorithm>
+
+#include "core/CTavHandler.h"
+#include "core/CXmlDocument.h"
+#include "core/TavSystem.h"
+#include "core/ValueFormats.h"
+#include "platform/mfc/CWinApp.h"
+
+namespace {
+
+const UINT kCaptionId = 906;
+
+struct ReservedButton {
+  UINT id;
+  LPCWSTR name;
+};
+const ReservedButton kMinButton = {900, L"button.min"};
+const ReservedButton kMaxButton = {901, L"button.max"};
+const ReservedButton kCloseButton = {902, L"button.close"};
+const ReservedButton kSkinButton = {904, L"button.skin"};
+
+// Signed, so that points left of or above the window stay negative.
+CPoint PointOf(LPARAM lParam) {
+  return CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+}
+
+void DeleteAll(std::vector<CControlBase*>& list) {
+  for (CControlBase* control : list) delete control;
+  list.clear();
+}
+
+// A memory surface for one paint, released however the paint ends.
+class PaintSurface {
+ public:
+  PaintSurface(HDC target, int width, int height)
+      : m_dc(CreateCompatibleDC(target)), m_bitmap(CreateCompatibleBitmap(target, width, height)) {
+    if (m_dc && m_bitmap) m_old = SelectObject(m_dc, m_bitmap);
+  }
+  ~PaintSurface() {
+    if (m_old) SelectObject(m_dc, m_old);
+    if (m_bitmap) DeleteObject(m_bitmap);
+    if (m_dc) DeleteDC(m_dc);
+  }
+  PaintSurface(const PaintSurface&) = delete;
+  PaintSurface& operator=(const PaintSurface&) = delete;
+  HDC Get() const { return m_old ? m_dc : nullptr; }
+
+ private:
+  HDC m_dc;
+  HBITMAP m_bitmap;
+  HGDIOBJ m_old = nullptr;
+};
+
+}  // namespace
+
+CDlgBase::CDlgBase(UINT templateId, CWnd* parent)
+    : CDialog(templateId, parent),
+      m_templateId(templateId),
+      m_creatingThread(GetCurrentThreadId()) {}
+
+CDlgBase::~CDlgBase() {
+  KillAllTimers();
+  if (m_font) DeleteObject(m_font);
+  m_hotControl = m_focusControl = nullptr;
+  DeleteAll(m_bodyControls);
+  DeleteAll(m_baseControls);
+  DeleteAll(m_bodyAreas);
+  DeleteAll(m_baseAreas);
+  if (m_hWnd) DestroyWindow();
+}
+
+BOOL CDlgBase::Create(UINT templateId, CWnd* parent) {
+  return CDialog::Create(templateId, parent);
+}
+
+HRESULT CDlgBase::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+  HRESULT result = CTavObject::SetAttribute(name, value, loading);
+  if (result >= 0) return result;
+  struct IntAttribute {
+    LPCWSTR name;
+    int CDlgBase::*field;
+  };
+  static const IntAttribute kInts[] = {
+      {L"framesize", &CDlgBase::m_frameSize},   {L"width-lt", &CDlgBase::m_widthLT},
+      {L"height-lt", &CDlgBase::m_heightLT},    {L"width-rb", &CDlgBase::m_widthRB},
+      {L"height-rb", &CDlgBase::m_heightRB},    {L"translucent", &CDlgBase::m_translucent},
+      {L"shadow-wlt", &CDlgBase::m_shadowWLT},  {L"shadow-hlt", &CDlgBase::m_shadowHLT},
+      {L"shadow-wrb", &CDlgBase::m_shadowWRB},  {L"shadow-hrb", &CDlgBase::m_shadowHRB},
+      {L"shadow-size", &CDlgBase::m_shadowSize}};
+  for (const IntAttribute& attribute : kInts) {
+    if (name == attribute.name) {
+      this->*attribute.field = _wtoi(value);
+      return 1;
+    }
+  }
+  struct TextAttribute {
+    LPCWSTR name;
+    CString CDlgBase::*field;
+  };
+  static const TextAttribute kTexts[] = {{L"title", &CDlgBase::m_title},
+                                         {L"frame", &CDlgBase::m_frame},
+                                         {L"bkimg", &CDlgBase::m_bkImage}};
+  for (const TextAttribute& attribute : kTexts) {
+    if (name == attribute.name) {
+      CString text = value;
+      ReplaceStringKeys(text);
+      this->*attribute.field = text;
+      return 1;
+    }
+  }
+  if (name == L"width" || name == L"height") {
+    int size = (std::max)(0, _wtoi(value));
+    (name == L"width" ? m_minSize.cx : m_minSize.cy) = size;
+    return 1;
+  }
+  if (name == L"appwin") {
+    m_appWindow = _wtoi(value) != 0;
+    return 1;
+  }
+  if (name == L"topmost") {
+    m_topmost = _wtoi(value) != 0;
+    return 1;
+  }
+  if (name == L"crbk" || name == L"crtransparent") {
+    (name == L"crbk" ? m_crBk : m_crTransparent) = HexToColorRef(value);
+    return 1;
+  }
+  if (name == L"img-ecm") {
+    m_embeddedColorManagement = _wtoi(value) != 0;
+    return 0;
+  }
+  if (name == L"resize") {
+    if (value.IsEmpty()) return E_FAIL;
+    m_resizable = _wtoi(value) != 0;
+    if (m_hWnd) ApplyStyle();
+    return loading ? 1 : 0;
+  }
+  if (name == L"img-shadow") {
+    Gdiplus::Image* image = nullptr;
+    m_shadowImage.reset();
+    if (!TavSystem::Instance()->LoadImageReference(value, m_embeddedColorManagement, image)) {
+      return E_FAIL;
+    }
+    m_shadowImage.reset(image);
+    return loading ? 1 : 0;
+  }
+  return E_FAIL;
+}
+
+BOOL CDlgBase::OnInitDialog() {
+  CDialog::OnInitDialog();
+
+  CXmlDocument document;
+  BOOL parsed = !m_xmlFile.IsEmpty() && TavSystem::Instance()->LoadXmlFile(document, m_xmlFile);
+  if (!parsed && !m_xmlText.IsEmpty()) {
+    pugi::xml_parse_result result = document.LoadText(m_xmlText);
+    parsed = result ? TRUE : FALSE;
+    if (!parsed) {
+      TavSystem::LogEvent(4, L"CDlgBase: the dialog's XML text does not parse: %S",
+                          result.description());
+    }
+  }
+  CXmlNode dlg = parsed ? document.GetChild(L"dlg") : CXmlNode();
+  if (parsed && !dlg.IsValid()) {
+    TavSystem::LogEvent(4, L"CDlgBase: %s has no <dlg> element", m_xmlFile);
+  }
+  if (dlg.IsValid()) {
+    Load(dlg);
+    SetMinSize(m_minSize.cx, m_minSize.cy);
+  }
+  for (const ControlValueInfo& value : m_pendingValues) {
+    if (!value.controlName.IsEmpty()) continue;
+    if (value.attribute == L"width") m_minSize.cx = _wtoi(value.value);
+    if (value.attribute == L"height") m_minSize.cy = _wtoi(value.value);
+    SetMinSize(m_minSize.cx, m_minSize.cy);
+  }
+  SetWindowText(m_title);
+
+  LOGFONTW logFont = {};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(logFont), &logFont);
+  CString face = TavSystem::GetDefaultFont(L"");
+  lstrcpynW(logFont.lfFaceName, face, LF_FACESIZE);
+  HDC screen = GetDC(nullptr);
+  logFont.lfHeight = -(GetDeviceCaps(screen, LOGPIXELSY) * 10) / 72;
+  ReleaseDC(nullptr, screen);
+  logFont.lfWeight = 600;
+  m_font = CreateFontIndirectW(&logFont);
+
+  ::SetWindowPos(m_hWnd, m_topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, m_minSize.cx, m_minSize.cy,
+                 SWP_NOMOVE | SWP_HIDEWINDOW);
+  CRect client;
+  GetClientRect(&client);
+  if (dlg.IsValid()) {
+    InitBaseUI(client, dlg.GetChild(L"base"));
+    InitUI(client, dlg.GetChild(L"body"));
+    ApplyControlValues();
+  }
+  if (!m_appWindow) ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
+  if (m_crBk != 0) m_bkColor = m_crBk;
+  CenterWindow();
+  ShowWindow(SW_SHOW);
+
+  SetTimerWindow(m_hWnd);
+  m_animationTimer = CTimer::SetTimer(30, CString(), FALSE);
+  m_initialised = TRUE;
+  Invalidate(TRUE);
+  if (CTavHandler* handler = GetHandler()) handler->OnInit();
+  return TRUE;
+}
+
+void CDlgBase::InitBaseUI(CRect, CXmlNode base) {
+  BuildLayer(base, m_baseControls, m_baseAreas);
+}
+
+void CDlgBase::InitUI(CRect, CXmlNode body) {
+  BuildLayer(body, m_bodyControls, m_bodyAreas);
+}
+
+void CDlgBase::BuildLayer(CXmlNode layer, Layer& controls, Layer& areas) {
+  if (!layer.IsValid()) return;
+  for (CXmlNode element = layer.GetFirstChild(); element.IsValid();
+       element = element.GetNextSibling()) {
+    if (*element.GetName() == L'\0') continue;  // text, comments
+    CControlBase* control = TavSystem::CreateControlByName(element.GetName(), m_hWnd, this);
+    if (!control) continue;
+    control->Load(element);
+    (control->IsClass(L"area") ? areas : controls).push_back(control);
+  }
+}
+
+void CDlgBase::ApplyControlValues() {
+  for (const ControlValueInfo& value : m_pendingValues) {
+    if (value.controlName.IsEmpty()) continue;
+    CControlBase* control = FindControl(value.controlName);
+    if (!control) control = FindBaseControl(value.controlName);
+    if (control) {
+      control->SetAttribute(value.attribute, value.value, FALSE);
+      control->UpdateControl(TRUE, FALSE);
+    }
+  }
+  m_pendingValues.clear();
+}
+
+void CDlgBase::SetControlValue(const CString& controlName, const CString& attribute,
+                               const CString& value) {
+  m_pendingValues.push_back({controlName, attribute, value});
+  if (m_initialised) ApplyControlValues();
+}
+
+void CDlgBase::SetMinSize(int width, int height) {
+  m_minSize = CSize((std::max)(width, 0), (std::max)(height, 0));
+  m_rect = CRect(0, 0, m_minSize.cx, m_minSize.cy);
+}
+
+void CDlgBase::TestMainThread() const {
+  if (GetCurrentThreadId() != m_creatingThread) {
+    TavSystem::LogEvent(4, L"TestMainThread failed");
+  }
+}
+
+LRESULT CDlgBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      ApplyStyle();
+      break;
+    case WM_NCCALCSIZE:
+      // Both forms: the whole window is client area.
+      return 0;
+    case WM_NCPAINT:
+      return 0;
+    case WM_ERASEBKGND:
+      return TRUE;
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_PRINTCLIENT: {
+      CRect client;
+      GetClientRect(&client);
+      PaintInto(reinterpret_cast<HDC>(wParam), client);
+      return 0;
+    }
+    case WM_SIZE: {
+      LRESULT result = CDialog::WindowProc(message, wParam, lParam);
+      OnSize(static_cast<UINT>(wParam));
+      return result;
+    }
+    case WM_NCHITTEST:
+      return OnNcHitTest(PointOf(lParam));
+    case WM_GETMINMAXINFO: {
+      LRESULT result = CDialog::WindowProc(message, wParam, lParam);
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize = CPoint(m_minSize.cx, m_minSize.cy);
+      RECT work = {0, 0, 1024, 768};
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+      info->ptMaxPosition = CPoint(work.left, work.top);
+      info->ptMaxSize = CPoint(work.right - work.left, work.bottom - work.top);
+      return result;
+    }
+    case WM_WINDOWPOSCHANGING: {
+      auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!(position->flags & SWP_NOSIZE)) {
+        position->cx = (std::max)(position->cx, static_cast<int>(m_minSize.cx));
+        position->cy = (std::max)(position->cy, static_cast<int>(m_minSize.cy));
+      }
+      break;
+    }
+    case WM_NCACTIVATE:
+      OnNcActivate(static_cast<BOOL>(wParam));
+      return TRUE;
+    case WM_CLOSE:
+      OnWindowClose();
+      return 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove(static_cast<UINT>(wParam), PointOf(lParam));
+      return 0;
+    case WM_MOUSELEAVE:
+      OnMouseLeave();
+      return 0;
+    case WM_MOUSEHOVER:
+      return 0;
+    case WM_MOUSEWHEEL:
+      return OnMouseWheel(static_cast<short>(HIWORD(wParam)), PointOf(lParam));
+    case WM_LBUTTONDOWN:
+      OnLButtonDown(static_cast<UINT>(wParam), PointOf(lParam));
+      break;
+    case WM_LBUTTONUP:
+      OnButtonUp(TRUE, static_cast<UINT>(wParam), PointOf(lParam));
+      break;
+    case WM_LBUTTONDBLCLK:
+      OnDoubleClick(TRUE, static_cast<UINT>(wParam), PointOf(lParam));
+      break;
+    case WM_RBUTTONDOWN:
+      OnRButtonDown(static_cast<UINT>(wParam), PointOf(lParam));
+      break;
+    case WM_RBUTTONUP:
+      OnButtonUp(FALSE, static_cast<UINT>(wParam), PointOf(lParam));
+      break;
+    case WM_RBUTTONDBLCLK:
+      OnDoubleClick(FALSE, static_cast<UINT>(wParam), PointOf(lParam));
+      break;
+    case WM_DESTROY: {
+      LRESULT result = CDialog::WindowProc(message, wParam, lParam);
+      KillAllTimers();
+      return result;
+    }
+    case kEndDialogMessage:
+      KillAllTimers();
+      if (wParam == IDOK) {
+        OnOK();
+      } else if (wParam == IDCANCEL) {
+        OnCancel();
+      } else {
+        EndDialog(static_cast<int>(wParam));
+      }
+      return 0;
+    case CTimer::kTickMessage:
+      DispatchTick(wParam, lParam);
+      return 0;
+    default:
+      break;
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CDlgBase::ApplyStyle() {
+  DWORD style = GetStyle() | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU | WS_THICKFRAME |
+                WS_CLIPSIBLINGS | WS_CLIPCHILDREN | DS_FIXEDSYS;
+  style &= 0xFF3FFFFF;
+  if (!m_resizable) style &= ~WS_THICKFRAME;
+  ::SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>(style));
+}
+
+void CDlgBase::Paint() {
+  PAINTSTRUCT paint;
+  HDC target = BeginPaint(m_hWnd, &paint);
+  if (target && !IsIconic()) PaintInto(target, paint.rcPaint);
+  EndPaint(m_hWnd, &paint);
+}
+
+void CDlgBase::PaintInto(HDC target, const CRect& update) {
+  CRect client;
+  GetClientRect(&client);
+  if (client.IsRectEmpty() || update.IsRectEmpty()) return;
+  PaintSurface surface(target, client.Width(), client.Height());
+  if (!surface.Get()) return;
+  HBRUSH brush = CreateSolidBrush(m_bkColor);
+  FillRect(surface.Get(), &update, brush);
+  DeleteObject(brush);
+  CDC dc;
+  dc.Attach(surface.Get());
+  DrawControl(dc, update);
+  dc.Detach();
+  BitBlt(target, update.left, update.top, update.Width(), update.Height(), surface.Get(),
+         update.left, update.top, SRCCOPY);
+}
+
+std::vector<CDlgBase::Layer*> CDlgBase::DrawingOrder() {
+  return {&m_bodyAreas, &m_baseAreas, &m_bodyControls, &m_baseControls};
+}
+
+void CDlgBase::DrawControl(CDC& dc, CRect rcUpdate) {
+  for (Layer* layer : DrawingOrder()) {
+    for (CControlBase* control : *layer) control->Draw(dc, rcUpdate);
+  }
+}
+
+LRESULT CDlgBase::OnControlUpdate(CRect rect, BOOL update, CControlBase* control) {
+  if (!control) return 0;
+  if (update) control->SetUpdate(FALSE);
+  // Nothing is on screen before initialisation ends, and the window is painted whole then.
+  if (!m_initialised || !m_hWnd) return 0;
+  CRect repaint = rect;
+  bool met = false;
+  for (Layer* layer : DrawingOrder()) {
+    for (CControlBase* entry : *layer) {
+      if (entry == control || entry->Contains(control)) {
+        met = true;
+        continue;
+      }
+      const CRect entryRect = entry->GetRect();
+      CRect overlap;
+      if (!met || !entry->IsControlVisible() || !overlap.IntersectRect(&entryRect, &rect)) {
+        continue;
+      }
+      entry->SetUpdate(FALSE);
+      repaint.UnionRect(&repaint, &entryRect);
+    }
+  }
+  ::InvalidateRect(m_hWnd, &repaint, TRUE);
+  return 0;
+}
+
+void CDlgBase::ResetControl() {
+  for (Layer* layer : DrawingOrder()) {
+    for (CControlBase* control : *layer) control->SetUpdate(FALSE);
+  }
+  if (m_hWnd) Invalidate(TRUE);
+}
+
+void CDlgBase::SetBkColor(COLORREF color) {
+  m_bkColor = color;
+  ResetControl();
+}
+
+void CDlgBase::OnSize(UINT type) {
+  const bool minimised = type == SIZE_MINIMIZED;
+  const bool maximised = type == SIZE_MAXIMIZED;
+  CRect window;
+  GetWindowRect(&window);
+  if (!minimised) {
+    SetWindowRgn(CreateRectRgn(0, 0, window.Width(), window.Height()), TRUE);  // the window owns it
+    m_borderWidth = m_borderHeight = maximised ? 0 : 3;
+    ApplyTranslucency();
+  }
+  CRect client;
+  GetClientRect(&client);
+  m_rect = client;
+  OnSizeChange(client);
+  if (!minimised) {
+    Layer* order[] = {&m_baseAreas, &m_baseControls, &m_bodyAreas, &m_bodyControls};
+    for (Layer* layer : order) {
+      for (CControlBase* control : *layer) control->OnPositionChange();
+    }
+    if (m_initialised) RefreshHover();
+  }
+  Invalidate(TRUE);
+}
+
+void CDlgBase::ApplyTranslucency() {
+  if (m_translucent != 255) {
+    ModifyStyleEx(0, WS_EX_LAYERED);
+    SetLayeredWindowAttributes(m_hWnd, 0, static_cast<BYTE>(m_translucent), LWA_ALPHA);
+  } else if (m_crTransparent != 0xFFFFFF) {
+    ModifyStyleEx(0, WS_EX_LAYERED);
+    SetLayeredWindowAttributes(m_hWnd, m_crTransparent, 255, LWA_COLORKEY);
+  }
+}
+
+void CDlgBase::OnSizeChange(CRect) {}
+
+LRESULT CDlgBase::OnNcHitTest(CPoint screenPoint) {
+  if (!m_resizable) return HTCLIENT;
+  CPoint point = screenPoint;
+  ScreenToClient(&point);
+  CRect window;
+  GetWindowRect(&window);
+  const int x = point.x, y = point.y, w = window.Width(), h = window.Height();
+  const int bw = m_borderWidth, bh = m_borderHeight;
+  if (x < bw && y < bh) return HTTOPLEFT;
+  if (x <= bw && y >= h - bh) return HTBOTTOMLEFT;
+  if (x > w - bw && y < bh) return HTTOPRIGHT;
+  if (x >= w - bw && y >= h - bh) return HTBOTTOMRIGHT;
+  if (x < bw) return HTLEFT;
+  if (x >= w - bw) return HTRIGHT;
+  if (y < bh) return HTTOP;
+  if (y > h - bh) return HTBOTTOM;
+  return HTCLIENT;
+}
+
+BOOL CDlgBase::TakesMouse(CControlBase* control, UINT flags, CPoint point) {
+  return control && control->GetVisible() && control->GetResponse() && control->PtInRect(point) &&
+         control->OnCheckMouseResponse(flags, point);
+}
+
+void CDlgBase::OnMouseMove(UINT flags, CPoint point) {
+  if (!m_mouseTracked) {
+    TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE | TME_HOVER, m_hWnd, 1};
+    m_mouseTracked = TrackMouseEvent(&track);
+  }
+  if (m_hotControl && (TakesMouse(m_hotControl, flags, point) || m_leftPressed)) {
+    if (m_mouseTracked) m_hotControl->OnMouseMove(flags, point);
+    return;
+  }
+  if (m_leftPressed) return;
+  CControlBase* hot = nullptr;
+  if (m_mouseTracked) {
+    for (CControlBase* control : m_baseControls) {
+      control->OnMouseMove(flags, point);
+      if (control->PtInRect(point) && control->GetResponse()) hot = control;
+    }
+    const bool baseHot = hot != nullptr;
+    for (CControlBase* control : m_bodyControls) {
+      control->OnMouseMove(flags, point);
+      if (!baseHot && control->PtInRect(point) && control->GetResponse()) hot = control;
+    }
+  }
+  m_hotControl = hot;
+}
+
+void CDlgBase::OnMouseLeave() {
+  m_mouseTracked = FALSE;
+  if (m_leftPressed) return;
+  if (m_hotControl) m_hotControl->OnMouseMove(0, CPoint(-1, -1));
+  m_hotControl = nullptr;
+}
+
+void CDlgBase::OnLButtonDown(UINT flags, CPoint point) {
+  if (m_focusControl && m_focusControl != m_hotControl) SetFocusControl(nullptr);
+  BOOL taken = FALSE;
+  if (TakesMouse(m_hotControl, flags, point)) {
+    m_leftPressed = TRUE;
+    m_focusControl = m_hotControl;
+    taken = m_hotControl->OnLButtonDown(flags, point);
+  }
+  if (m_leftPressed && !m_captured &&
+      (!m_hotControl || m_hotControl->OnCheckMouseResponse(flags, point))) {
+    SetCapture(m_hWnd);
+    m_captured = TRUE;
+    return;
+  }
+  // Pressing an empty spot moves the window. The system's move loop waits for the button to
+  // come up, so it is started only while the button really is down: a synthesised press would
+  // keep the UI thread in that loop until the next real click.
+  if (!taken && GetKeyState(VK_LBUTTON) < 0) {
+    PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+  }
+}
+
+void CDlgBase::OnButtonUp(BOOL left, UINT flags, CPoint point) {
+  if (left) {
+    if (m_captured) ReleaseCapture();
+    m_captured = FALSE;
+    m_leftPressed = FALSE;
+  }
+  if (!m_hotControl) return;
+  if (!m_hotControl->GetVisible() || !m_hotControl->GetResponse()) {
+    m_hotControl = nullptr;
+    return;
+  }
+  CControlBase* hot = m_hotControl;
+  left ? hot->OnLButtonUp(flags, point) : hot->OnRButtonUp(flags, point);
+  if (m_hotControl == hot && !hot->GetRect().PtInRect(point)) m_hotControl = nullptr;
+}
+
+void CDlgBase::OnDoubleClick(BOOL left, UINT flags, CPoint point) {
+  if (m_hotControl) {
+    if (!m_hotControl->GetVisible() || !m_hotControl->GetResponse()) {
+      m_hotControl = nullptr;
+    } else {
+      CControlBase* hot = m_hotControl;
+      left ? hot->OnLButtonDblClk(flags, point) : hot->OnRButtonDblClk(flags, point);
+      if (m_hotControl == hot && !hot->GetRect().PtInRect(point)) m_hotControl = nullptr;
+    }
+  }
+  if (!left) return;
+  CControlBase* caption = FindBaseControl(L"win.caption");
+  if (!caption) caption = FindBaseControlByID(kCaptionId);
+  if (caption && caption->GetRect().PtInRect(point)) {
+    PostMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(point.x, point.y));
+  }
+}
+
+void CDlgBase::OnRButtonDown(UINT flags, CPoint point) {
+  if (m_focusControl && m_focusControl != m_hotControl) SetFocusControl(nullptr);
+  if (!TakesMouse(m_hotControl, flags, point)) return;
+  m_focusControl = m_hotControl;
+  m_hotControl->OnRButtonDown(flags, point);
+}
+
+BOOL CDlgBase::OnMouseWheel(int delta, CPoint screenPoint) {
+  CPoint point = screenPoint;
+  ScreenToClient(&point);
+  const int steps = delta / 120;
+  const BOOL down = steps <= 0;
+  BOOL any = FALSE;
+  for (int step = 0; step < std::abs(steps); ++step) {
+    if (m_hotControl && m_hotControl->OnScroll(TRUE, down, point)) {
+      any = TRUE;
+      continue;
+    }
+    for (Layer* layer : {&m_baseControls, &m_bodyControls}) {
+      for (CControlBase* control : *layer) {
+        if (control->OnScroll(TRUE, down, point)) {
+          any = TRUE;
+          break;
+        }
+      }
+    }
+  }
+  return any;
+}
+
+void CDlgBase::OnNcActivate(BOOL active) {
+  if (!active) {
+    m_mouseTracked = FALSE;
+    m_captured = FALSE;
+    ReleaseHot(m_leftPressed);
+    m_leftPressed = FALSE;
+  }
+  Invalidate(TRUE);
+}
+
+void CDlgBase::ReleaseHot(BOOL asButtonUp) {
+  if (!m_hotControl) return;
+  CControlBase* hot = m_hotControl;
+  m_hotControl = nullptr;
+  asButtonUp ? hot->OnLButtonUp(0, CPoint(-1, -1)) : hot->OnMouseMove(0, CPoint(-1, -1));
+}
+
+void CDlgBase::RefreshHover() {
+  if (!m_hWnd) return;
+  CPoint point;
+  GetCursorPos(&point);
+  ScreenToClient(&point);
+  OnMouseMove(0, point);
+}
+
+UINT CDlgBase::ModifierValue() {
+  UINT value = 0;
+  if (GetKeyState(VK_CONTROL) < 0) value |= VK_CONTROL;
+  if (GetKeyState(VK_SHIFT) < 0) value |= VK_SHIFT;
+  if (GetKeyState(VK_MENU) < 0) value |= VK_MENU;
+  return value;
+}
+
+BOOL CDlgBase::RouteKey(BOOL down, UINT key, UINT modifier) {
+  auto offer = [&](CControlBase* control) {
+    return down ? control->OnKeyDown(key, 1, modifier) : control->OnKeyUp(key, 1, modifier);
+  };
+  if (m_hotControl && offer(m_hotControl)) return TRUE;
+  // The hot control has had the key already; offering it again would run its action twice.
+  for (Layer* layer : {&m_baseControls, &m_bodyControls}) {
+    for (CControlBase* control : *layer) {
+      if (control != m_hotControl && offer(control)) return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
+  if (!msg || !m_hWnd || (msg->hwnd != m_hWnd && !IsChild(m_hWnd, msg->hwnd))) {
+    return CDialog::PreTranslateMessage(msg);
+  }
+  const UINT key = static_cast<UINT>(msg->wParam);
+  if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
+    const UINT modifier = ModifierValue();
+    if (key == VK_TAB && (modifier == 0 || modifier == VK_SHIFT)) {
+      CControlBase* next = GetNextFocusControl(modifier == 0);
+      if (next && next != m_focusControl) {
+        SetFocusControl(next);
+        return TRUE;
+      }
+    }
+    if (RouteKey(TRUE, key, modifier)) return TRUE;
+    if (key == VK_ESCAPE || key == VK_RETURN) return TRUE;
+  } else if (msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP) {
+    if (RouteKey(FALSE, key, ModifierValue())) return TRUE;
+  }
+  return CDialog::PreTranslateMessage(msg);
+}
+
+CControlBase* CDlgBase::GetNextFocusControl(BOOL forward) {
+  auto isCandidate = [](CControlBase* control) {
+    return control && control->GetVisible() && !control->GetDisable() && control->GetTabStop();
+  };
+  std::vector<CControlBase*> order = m_bodyControls;
+  if (!forward) std::reverse(order.begin(), order.end());
+  bool metFocus = false;
+  for (CControlBase* control : order) {
+    if (metFocus && isCandidate(control)) return control;
+    if (control == m_focusControl) metFocus = true;
+  }
+  for (CControlBase* control : order) {
+    if (!m_hotControl) m_hotControl = control;
+    if ((metFocus || !m_focusControl) && isCandidate(control)) return control;
+    if (control == m_hotControl) {
+      CControlBase* inside = forward ? control->FindNextTabStop(m_focusControl)
+                                     : control->FindPrevTabStop(m_focusControl);
+      if (inside) return inside;
+    }
+  }
+  return nullptr;
+}
+
+void CDlgBase::SetFocusControl(CControlBase* control) {
+  if (control == m_focusControl) return;
+  CControlBase* previous = m_focusControl;
+  m_focusControl = control;
+  if (previous) previous->SetFocus(FALSE);
+  if (control) control->SetFocus(TRUE);
+}
+
+void CDlgBase::ForgetControl(CControlBase* control) {
+  if (!control) return;
+  if (m_hotControl && control->Contains(m_hotControl)) m_hotControl = nullptr;
+  if (m_focusControl && control->Contains(m_focusControl)) m_focusControl = nullptr;
+}
+
+LRESULT CDlgBase::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
+  CControlBase* base = FindBaseControlByID(id);
+  if (!base && !FindControlByID(id)) return 0;
+  if (!base) return OnControlMessage(id, code, wParam, lParam);
+  auto is = [base](const ReservedButton& button) {
+    return base->IsThisObject(button.id, button.name);
+  };
+  if (is(kMinButton)) {
+    if (code == NOTIFY_BUTTON_UP) OnMinimize();
+  } else if (is(kMaxButton)) {
+    if (code == NOTIFY_BUTTON_UP) OnMaximize();
+  } else if (is(kCloseButton)) {
+    if (base->GetAction() == L"hide-window") {
+      ShowWindow(SW_HIDE);
+    } else if (code == NOTIFY_BUTTON_UP) {
+      DoClose();
+    }
+  } else if (is(kSkinButton)) {
+    // The background chooser comes with the popups; until then the skin button does nothing.
+  } else {
+    for (CControlBase* control : m_baseControls) {
+      if (control->GetID() == id) control->OnControlMessage(id, code, wParam, lParam);
+    }
+  }
+  return 0;
+}
+
+LRESULT CDlgBase::OnControlMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
+  for (CControlBase* control : m_bodyControls) {
+    if (control->GetID() == id) control->OnControlMessage(id, code, wParam, lParam);
+  }
+  return 0;
+}
+
+void CDlgBase::OnWindowClose() {
+  CControlBase* close = FindBaseControl(kCloseButton.name);
+  if (!close) return;
+  if (close->GetAction() == L"hide-window") {
+    ShowWindow(SW_HIDE);
+  } else {
+    DoClose();
+  }
+}
+
+void CDlgBase::OnMinimize() {
+  ShowWindow(SW_MINIMIZE);
+  ShowOwnedPopups(TRUE);
+}
+
+BOOL CDlgBase::OnMaximize() {
+  if (IsZoomed()) {
+    ShowWindow(SW_RESTORE);
+    return FALSE;
+  }
+  ShowWindow(SW_SHOWMAXIMIZED);
+  return TRUE;
+}
+
+void CDlgBase::DoOK() {
+  PostMessage(kEndDialogMessage, IDOK, 0);
+}
+void CDlgBase::DoCancel() {
+  PostMessage(kEndDialogMessage, IDCANCEL, 0);
+}
+void CDlgBase::DoYes() {
+  PostMessage(kEndDialogMessage, IDYES, 0);
+}
+void CDlgBase::DoNo() {
+  PostMessage(kEndDialogMessage, IDNO, 0);
+}
+void CDlgBase::DoClose() {
+  PostMessage(kEndDialogMessage, IDCANCEL, 0);
+}
+
+CControlBase* CDlgBase::FindControl(LPCWSTR name) {
+  if (!name) return nullptr;
+  for (Layer* layer : {&m_bodyControls, &m_bodyAreas}) {
+    for (CControlBase* control : *layer) {
+      if (control->GetName() == name) return control;
+      if (CControlBase* found = control->FindControl(name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+CControlBase* CDlgBase::FindControlByID(UINT id) {
+  for (Layer* layer : {&m_bodyControls, &m_bodyAreas}) {
+    for (CControlBase* control : *layer) {
+      if (control->GetID() == id) return control;
+      if (CControlBase* found = control->FindControlByID(id)) return found;
+    }
+  }
+  return nullptr;
+}
+
+CControlBase* CDlgBase::FindBaseControl(LPCWSTR name) {
+  if (!name) return nullptr;
+  for (Layer* layer : {&m_baseControls, &m_baseAreas}) {
+    for (CControlBase* control : *layer) {
+      if (control->GetName() == name) return control;
+    }
+  }
+  return nullptr;
+}
+
+CControlBase* CDlgBase::FindBaseControlByID(UINT id) {
+  for (Layer* layer : {&m_baseControls, &m_baseAreas}) {
+    for (CControlBase* control : *layer) {
+      if (control->GetID() == id) return control;
+    }
+  }
+  return nullptr;
+}
+
+CControlBase* CDlgBase::SetControlRect(CControlBase* control, CRect rect) {
+  if (!control) return nullptr;
+  control->SetRect(rect);
+  RefreshHover();
+  return control;
+}
+
+CControlBase* CDlgBase::SetControlRect(UINT id, CRect rect) {
+  return SetControlRect(FindControlByID(id), rect);
+}
+
+CControlBase* CDlgBase::SetControlVisible(CControlBase* control, BOOL visible) {
+  if (!control) return nullptr;
+  control->SetVisible(visible);
+  RefreshHover();
+  return control;
+}
+
+CControlBase* CDlgBase::SetControlVisible(UINT id, BOOL visible) {
+  return SetControlVisible(FindControlByID(id), visible);
+}
+
+CControlBase* CDlgBase::SetControlDisable(CControlBase* control, BOOL disable) {
+  if (!control) return nullptr;
+  control->SetDisable(disable);
+  RefreshHover();
+  return control;
+}
+
+CControlBase* CDlgBase::SetControlDisable(UINT id, BOOL disable) {
+  return SetControlDisable(FindControlByID(id), disable);
+}
+
+void CDlgBase::OnTimer(UINT timerId, const CString& name) {
+  TavSystem::Instance()->CallHandlersTimer(timerId, name);
+}
+
+void CDlgBase::OnTimer(UINT timerId) {
+  if (timerId != m_animationTimer) return;
+  for (Layer* layer : {&m_baseControls, &m_bodyControls}) {
+    for (CControlBase* control : *layer) control->OnTimer();
+  }
+}

@@ -1,0 +1,155 @@
+#pragma once
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <memory>
+#include <vector>
+
+#include "controls/base/CControlBase.h"
+#include "core/CTavObject.h"
+#include "core/CTimer.h"
+#include "core/CXmlNode.h"
+#include "platform/mfc/CDialog.h"
+#include "platform/mfc/CSize.h"
+#include "windows/ControlValueInfo.h"
+
+// The skinned top-level window: a platform dialog without a native frame whose whole area is
+// painted double-buffered by the dialog, holding two layers of windowless controls built from
+// a "dlg" description: the base layer (frame decorations, on top) and the body layer.
+class CDlgBase : public CDialog, public CTimer, public CTavObject {
+  TAV_DECLARE_ELEMENT(CTavObject, L"dlg")
+
+ public:
+  static const UINT kEndDialogMessage = WM_USER + 5;
+
+  CDlgBase(UINT templateId, CWnd* parent = nullptr);
+  ~CDlgBase() override;
+
+  // Creates the window from the template, modeless.
+  BOOL Create(UINT templateId, CWnd* parent = nullptr) override;
+  HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+  LRESULT OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnControlUpdate(CRect rect, BOOL update, CControlBase* control) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+
+  virtual CTavObject* GetParentObject() const { return m_parentObject; }
+  virtual CControlBase* SetControlRect(CControlBase* control, CRect rect);
+  virtual CControlBase* SetControlRect(UINT id, CRect rect);
+  virtual CControlBase* SetControlVisible(CControlBase* control, BOOL visible);
+  virtual CControlBase* SetControlVisible(UINT id, BOOL visible);
+  virtual CControlBase* SetControlDisable(CControlBase* control, BOOL disable);
+  virtual CControlBase* SetControlDisable(UINT id, BOOL disable);
+  virtual void DrawControl(CDC& dc, CRect rcUpdate);
+  virtual void ResetControl();
+  virtual void InitUI(CRect clientRect, CXmlNode body);
+  virtual void OnSizeChange(CRect clientRect);
+  virtual LRESULT OnControlMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam);
+  virtual void OnWindowClose();
+  virtual void OnMinimize();
+  virtual BOOL OnMaximize();
+
+  void SetXmlFile(const CString& name) { m_xmlFile = name; }
+  void SetXmlContent(const CString& text) { m_xmlText = text; }
+  void SetParentObject(CTavObject* parent) { m_parentObject = parent; }
+  UINT GetTemplateId() const { return m_templateId; }
+  std::vector<CControlBase*>& GetControls() { return m_bodyControls; }
+  std::vector<CControlBase*>& GetBaseControls() { return m_baseControls; }
+  void SetMinSize(int width, int height);
+  CSize GetMinSize() const { return m_minSize; }
+  BOOL IsInitialised() const { return m_initialised; }
+  void TestMainThread() const;
+  void RefreshHover();
+
+  // Ending the dialog: each posts the end message with IDOK, IDCANCEL, IDYES, IDNO, IDCANCEL.
+  void DoOK();
+  void DoCancel();
+  void DoYes();
+  void DoNo();
+  void DoClose();
+  void SetControlValue(const CString& controlName, const CString& attribute, const CString& value);
+  CControlBase* FindControl(LPCWSTR name);
+  CControlBase* FindControlByID(UINT id);
+  CControlBase* FindBaseControl(LPCWSTR name);
+  CControlBase* FindBaseControlByID(UINT id);
+  CControlBase* GetFocusControl() const { return m_focusControl; }
+  CControlBase* GetHotControl() const { return m_hotControl; }
+  void SetFocusControl(CControlBase* control);
+  void StoreFocusControl(CControlBase* control) { m_focusControl = control; }
+  // Forgets every pointer into a control's subtree before the control is deleted.
+  void ForgetControl(CControlBase* control);
+  COLORREF GetBkColor() const { return m_bkColor; }
+  void SetBkColor(COLORREF color);
+
+ protected:
+  BOOL OnInitDialog() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void PostNcDestroy() override {}
+  void OnTimer(UINT timerId, const CString& name) override;
+  void OnTimer(UINT timerId) override;
+  void InitBaseUI(CRect clientRect, CXmlNode base);
+
+ private:
+  using Layer = std::vector<CControlBase*>;
+
+  void BuildLayer(CXmlNode layer, Layer& controls, Layer& areas);
+  void ApplyControlValues();
+  void ApplyStyle();
+  void ApplyTranslucency();
+  void Paint();
+  void PaintInto(HDC target, const CRect& update);
+  LRESULT OnNcHitTest(CPoint screenPoint);
+  void OnSize(UINT type);
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnMouseLeave();
+  void OnLButtonDown(UINT flags, CPoint point);
+  void OnButtonUp(BOOL left, UINT flags, CPoint point);
+  void OnDoubleClick(BOOL left, UINT flags, CPoint point);
+  void OnRButtonDown(UINT flags, CPoint point);
+  BOOL OnMouseWheel(int delta, CPoint screenPoint);
+  void OnNcActivate(BOOL active);
+  void ReleaseHot(BOOL asButtonUp);
+  BOOL RouteKey(BOOL down, UINT key, UINT modifier);
+  CControlBase* GetNextFocusControl(BOOL forward);
+  static BOOL TakesMouse(CControlBase* control, UINT flags, CPoint point);
+  static UINT ModifierValue();
+  // Every list in drawing order: body areas, base areas, body controls, base controls.
+  std::vector<Layer*> DrawingOrder();
+
+  UINT m_templateId;
+  BOOL m_initialised = FALSE;
+  CString m_xmlFile;
+  CString m_xmlText;
+  CTavObject* m_parentObject = nullptr;  // not owned: the object that opened the dialog
+  DWORD m_creatingThread;
+  UINT m_animationTimer = 0;
+  BOOL m_resizable = FALSE;
+  CSize m_minSize;
+  BOOL m_topmost = FALSE;
+  CString m_title;
+  HFONT m_font = nullptr;  // owned
+  BOOL m_appWindow = FALSE;
+  COLORREF m_bkColor = RGB(186, 226, 239);
+  CString m_frame;
+  int m_frameSize = 3;
+  int m_widthLT = 0, m_heightLT = 0, m_widthRB = 0, m_heightRB = 0;
+  CString m_bkImage;
+  COLORREF m_crBk = 0;
+  COLORREF m_crTransparent = 0xFFFFFF;
+  int m_translucent = 255;
+  int m_borderWidth = 3;
+  int m_borderHeight = 3;
+  BOOL m_mouseTracked = FALSE;
+  BOOL m_leftPressed = FALSE;
+  BOOL m_captured = FALSE;
+  BOOL m_embeddedColorManagement = FALSE;
+  int m_shadowWLT = 0, m_shadowHLT = 0, m_shadowWRB = 0, m_shadowHRB = 0, m_shadowSize = 0;
+  std::unique_ptr<Gdiplus::Image> m_shadowImage;
+  Layer m_bodyControls;                    // owned, document order
+  Layer m_bodyAreas;                       // owned
+  Layer m_baseControls;                    // owned
+  Layer m_baseAreas;                       // owned
+  CControlBase* m_hotControl = nullptr;    // not owned: the top-level control under the mouse
+  CControlBase* m_focusControl = nullptr;  // not owned: the control with the keyboard focus
+  std::vector<ControlValueInfo> m_pendingValues;
+};
