@@ -684,7 +684,18 @@ void TavSystem::RemoveDialog(CDlgBase* dialog) {
   if (!dialog) return;
   // Every entry goes: a dialog listed twice is deleted once.
   m_dialogs.erase(std::remove(m_dialogs.begin(), m_dialogs.end(), dialog), m_dialogs.end());
+  ForgetDialog(dialog);
+  if (dialog->IsBusy()) {
+    m_dyingDialogs.push_back(dialog);
+    dialog->DeleteWhenIdle();
+    return;
+  }
   delete dialog;
+}
+
+void TavSystem::ForgetDialog(CDlgBase* dialog) {
+  m_dyingDialogs.erase(std::remove(m_dyingDialogs.begin(), m_dyingDialogs.end(), dialog),
+                       m_dyingDialogs.end());
 }
 
 CDlgBase* TavSystem::GetDialog(int index) const {
@@ -705,6 +716,8 @@ void TavSystem::DeleteDialogs() {
   // released unrun, and a dialog listed twice is deleted once.
   std::vector<CDlgBase*> dialogs;
   dialogs.swap(m_dialogs);
+  dialogs.insert(dialogs.end(), m_dyingDialogs.begin(), m_dyingDialogs.end());
+  m_dyingDialogs.clear();
   std::vector<CDlgBase*> unique;
   for (CDlgBase* dialog : dialogs) {
     if (std::find(unique.begin(), unique.end(), dialog) == unique.end()) unique.push_back(dialog);

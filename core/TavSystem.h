@@ -131,8 +131,11 @@ class TavSystem : public Singleton<TavSystem> {
                                    UINT templateId, BOOL addToList);
   static INT_PTR ShowXmlDialog(LPCWSTR xml, CTavObject* parent, LPCWSTR name, BOOL modal);
   void AddDialog(CDlgBase* dialog);  // takes ownership
-  // Removes the first entry of the dialog and deletes it, listed or not.
+  // Removes the dialog's entries and deletes it, listed or not; a dialog in the middle of a
+  // message or of its modal run is deleted once that is over.
   void RemoveDialog(CDlgBase* dialog);
+  // A dialog whose deferred deletion has happened.
+  void ForgetDialog(CDlgBase* dialog);
   CDlgBase* GetDialog(int index) const;
   CDlgBase* FindDialog(LPCWSTR name) const;
   int GetDialogCount() const { return static_cast<int>(m_dialogs.size()); }
@@ -199,6 +202,7 @@ class TavSystem : public Singleton<TavSystem> {
   std::vector<ControlFactory*> m_factories;  // owned, in registration order
   std::vector<CTavHandler*> m_handlers;      // owned, in registration order
   std::vector<CDlgBase*> m_dialogs;          // owned, in creation order
+  std::vector<CDlgBase*> m_dyingDialogs;     // owned: removed, deleted when they are idle
   NOTIFYICONDATAW m_trayIcon{};
 
   static inline TavSystem* s_instance = nullptr;

@@ -61,6 +61,7 @@ CDlgBase::CDlgBase(UINT templateId, CWnd* parent)
       m_creatingThread(GetCurrentThreadId()) {}
 
 CDlgBase::~CDlgBase() {
+  m_deletePending = FALSE;  // the window's last messages must not delete the object again
   KillAllTimers();
   if (m_font) DeleteObject(m_font);
   m_hotControl = m_focusControl = nullptr;
@@ -261,6 +262,26 @@ void CDlgBase::TestMainThread() const {
 }
 
 LRESULT CDlgBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  ++m_messageDepth;
+  const LRESULT result = HandleMessage(message, wParam, lParam);
+  --m_messageDepth;
+  // The window's last message is followed by the window stand-in's own clean-up of this object,
+  // so a pending deletion waits for shutdown then.
+  if (m_deletePending && !IsBusy() && message != WM_NCDESTROY && message != WM_DESTROY) {
+    TavSystem::Instance()->ForgetDialog(this);
+    delete this;
+  }
+  return result;
+}
+
+void CDlgBase::DeleteWhenIdle() {
+  m_deletePending = TRUE;
+  KillAllTimers();
+  if (m_hWnd) ShowWindow(SW_HIDE);
+  if (IsModalPending()) EndModalLoop(IDCANCEL);
+}
+
+LRESULT CDlgBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       ApplyStyle();

@@ -78,6 +78,11 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void StoreFocusControl(CControlBase* control) { m_focusControl = control; }
   // Forgets every pointer into a control's subtree before the control is deleted.
   void ForgetControl(CControlBase* control);
+  // TRUE while the dialog handles a message or runs its modal loop: deleting it then would pull
+  // the object from under its own call stack.
+  BOOL IsBusy() const { return m_messageDepth > 0 || IsModalPending(); }
+  // Hides the dialog, ends its modal run and deletes it once the message it handles is done.
+  void DeleteWhenIdle();
   COLORREF GetBkColor() const { return m_bkColor; }
   void SetBkColor(COLORREF color);
 
@@ -92,6 +97,7 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
  private:
   using Layer = std::vector<CControlBase*>;
 
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void BuildLayer(CXmlNode layer, Layer& controls, Layer& areas);
   void ApplyControlValues();
   void ApplyStyle();
@@ -152,4 +158,6 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   CControlBase* m_hotControl = nullptr;    // not owned: the top-level control under the mouse
   CControlBase* m_focusControl = nullptr;  // not owned: the control with the keyboard focus
   std::vector<ControlValueInfo> m_pendingValues;
+  int m_messageDepth = 0;
+  BOOL m_deletePending = FALSE;
 };
