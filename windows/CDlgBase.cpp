@@ -275,10 +275,15 @@ LRESULT CDlgBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CDlgBase::DeleteWhenIdle() {
-  m_deletePending = TRUE;
   KillAllTimers();
   if (m_hWnd) ShowWindow(SW_HIDE);
-  if (IsModalPending()) EndModalLoop(IDCANCEL);
+  // The code that runs a modal loop still uses the dialog when the loop ends: it is deleted
+  // by whoever ran it (or at shutdown), not from here.
+  if (IsModalPending()) {
+    EndModalLoop(IDCANCEL);
+    return;
+  }
+  m_deletePending = TRUE;
 }
 
 LRESULT CDlgBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -81,7 +81,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   // TRUE while the dialog handles a message or runs its modal loop: deleting it then would pull
   // the object from under its own call stack.
   BOOL IsBusy() const { return m_messageDepth > 0 || IsModalPending(); }
-  // Hides the dialog, ends its modal run and deletes it once the message it handles is done.
+  // Hides the dialog and deletes it once the message it handles is done; a dialog in its modal
+  // run only has the run ended.
   void DeleteWhenIdle();
   COLORREF GetBkColor() const { return m_bkColor; }
   void SetBkColor(COLORREF color);
