@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/base/ActionString.h"
 #include "controls/base/PositionString.h"
 #include "core/CTavHandler.h"
 #include "core/TavSystem.h"
@@ -372,6 +373,48 @@ BOOL CControlBase::OnControlTimer() {
 }
 
 LRESULT CControlBase::OnControlMessage(UINT, UINT code, WPARAM wParam, LPARAM lParam) {
+  CString rest;
+  const bool click = code == NOTIFY_BUTTON_UP;
+  switch (ActionString::Parse(m_action, rest)) {
+    case ActionString::Kind::kDialog:
+      if (click) TavSystem::ShowXmlDialog(rest, GetParentDialog(TRUE), L"", TRUE);
+      return 0;
+    case ActionString::Kind::kPopup:
+      return 0;
+    case ActionString::Kind::kMenu:
+      TavSystem::LogEvent(4, L"Control %s: menu %s cannot be opened, menus are not available",
+                          m_name, rest);
+      return 0;
+    case ActionString::Kind::kLink:
+      if (click) ActionString::OpenLink(rest);
+      return 0;
+    case ActionString::Kind::kRun:
+      if (click) ActionString::RunProgram(rest);
+      return 0;
+    case ActionString::Kind::kCloseWindow:
+      // Ends the named dialog, as the queued form does: a quit message would end every message
+      // loop on the thread, other dialogs' included.
+      if (click) ActionString::CloseWindow(rest);
+      return 0;
+    case ActionString::Kind::kNone:
+      break;
+  }
+  static const struct {
+    UINT id;
+    LPCWSTR name;
+    int result;
+  } kStandardButtons[] = {{910, L"button.ok", IDOK},
+                          {911, L"button.cancel", IDCANCEL},
+                          {912, L"button.yes", IDYES},
+                          {913, L"button.no", IDNO}};
+  for (const auto& button : kStandardButtons) {
+    if (!IsThisObject(button.id, button.name)) continue;
+    CDlgBase* dialog = GetParentDialog(TRUE);
+    if (click && dialog && dialog->GetSafeHwnd()) {
+      dialog->PostMessage(CDlgBase::kEndDialogMessage, button.result, 0);
+    }
+    return 0;
+  }
   return CallHandler(code, wParam, lParam);
 }
 
@@ -446,6 +489,10 @@ LRESULT CControlBase::CallHandler(UINT code, WPARAM wParam, LPARAM lParam) {
   for (CTavObject* object = this; object;) {
     if (CTavHandler* handler = object->GetHandler()) {
       return handler->OnTavMessage(m_id, m_name, code, wParam, lParam);
+    }
+    if (object->IsClass(L"dlg")) {
+      object = static_cast<CDlgBase*>(object)->GetParentObject();
+      continue;
     }
     auto* control = dynamic_cast<CControlBase*>(object);
     object = control ? control->GetParent() : nullptr;

@@ -1,0 +1,81 @@
+#include "controls/base/ActionString.h"
+
+#include <shlwapi.h>
+
+#include "core/TavSystem.h"
+#include "windows/CDlgBase.h"
+
+namespace ActionString {
+
+namespace {
+struct Prefix {
+  LPCWSTR text;
+  Kind kind;
+};
+const Prefix kPrefixes[] = {{L"dlg:", Kind::kDialog}, {L"popup:", Kind::kPopup},
+                            {L"menu:", Kind::kMenu},  {L"link:", Kind::kLink},
+                            {L"run:", Kind::kRun},    {L"close-window:", Kind::kCloseWindow}};
+
+CString Lower(CString text) {
+  return text.MakeLower();
+}
+}  // namespace
+
+Kind Parse(const CString& action, CString& rest) {
+  for (const Prefix& prefix : kPrefixes) {
+    if (action.Find(prefix.text) == 0) {
+      rest = action.Mid(static_cast<int>(wcslen(prefix.text)));
+      return prefix.kind;
+    }
+  }
+  rest.Empty();
+  return Kind::kNone;
+}
+
+BOOL ParseRun(const CString& rest, LaunchRequest& request) {
+  request = LaunchRequest();
+  request.kind = LaunchRequest::Kind::kRunProgram;
+  CString text = rest;
+  if (text.IsEmpty()) return FALSE;
+  if (Lower(text).Find(L"admin@") == 0) {
+    text = text.Mid(6);
+    request.asAdministrator = TRUE;
+  }
+  const int ampersand = text.Find(L'&');
+  if (ampersand >= 0 && ampersand == text.GetLength() - 1) {
+    text = text.Left(ampersand);
+    request.wait = TRUE;
+  }
+  if (Lower(text).Find(L".exe") < 0) text = TavSystem::Instance()->GetString(Lower(text));
+  if (Lower(text).Find(L"{platpath}") == 0) text = TavSystem::GetExePath() + text.Mid(10);
+  const int bar = text.Find(L'|');
+  CString program = bar >= 0 ? text.Left(bar) : text;
+  request.parameters = bar >= 0 ? text.Mid(bar + 1) : CString();
+  program.Trim();
+  if (program.IsEmpty()) return FALSE;
+  if (PathIsRelativeW(program)) program = TavSystem::GetExePath() + program;
+  TavSystem::PathCanonicalize(program);
+  request.target = program;
+  return TRUE;
+}
+
+void OpenLink(const CString& rest) {
+  if (rest.IsEmpty()) return;
+  LaunchRequest request;
+  request.kind = LaunchRequest::Kind::kOpenDocument;
+  request.target = rest;
+  ProcessLauncher::Launch(request);
+}
+
+void RunProgram(const CString& rest) {
+  LaunchRequest request;
+  if (ParseRun(rest, request)) ProcessLauncher::Launch(request);
+}
+
+void CloseWindow(const CString& dialogName) {
+  if (dialogName.IsEmpty()) return;
+  CDlgBase* dialog = TavSystem::Instance()->FindDialog(dialogName);
+  if (dialog && dialog->GetSafeHwnd()) dialog->DoCancel();
+}
+
+}  // namespace ActionString

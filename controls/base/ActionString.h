@@ -1,0 +1,29 @@
+#pragma once
+#include <windows.h>
+
+#include "core/ProcessLauncher.h"
+#include "platform/mfc/CString.h"
+
+// The action strings of the UI description ("dlg:", "popup:", "menu:", "link:", "run:",
+// "close-window:"), shared by controls and by queued action tasks.
+namespace ActionString {
+
+enum class Kind { kNone, kDialog, kPopup, kMenu, kLink, kRun, kCloseWindow };
+
+// The kind of an action text and the text after its prefix (prefixes only at position 0).
+Kind Parse(const CString& action, CString& rest);
+
+// What "run:" starts. The program name and its parameters keep their letters as written;
+// only the checks ("admin@", ".exe", "{platpath}") ignore case, and a string-table name is
+// looked up in lower case. A relative program is taken from the program's folder. FALSE when
+// there is nothing to run.
+BOOL ParseRun(const CString& rest, LaunchRequest& request);
+
+// "link:": opens the document with the shell.
+void OpenLink(const CString& rest);
+// "run:": starts the program.
+void RunProgram(const CString& rest);
+// Ends the named dialog as cancelled; nothing when there is none.
+void CloseWindow(const CString& dialogName);
+
+}  // namespace ActionString
