@@ -592,9 +592,11 @@ CPoint CControlBase::PointFor(const CControlBase* child, CPoint adjusted, CPoint
   return adjusted;
 }
 
-CControlBase* CControlBase::HitChild(CPoint point) const {
+CControlBase* CControlBase::HitChild(CPoint adjusted, CPoint original) const {
   for (size_t i = m_controls.size(); i-- > 0;) {
     CControlBase* child = m_controls[i];
+    // A panel's own scroll bars do not scroll with its content: they are hit where they are.
+    const CPoint point = PointFor(child, adjusted, original, TRUE, TRUE);
     if (child->PtInRect(point) && child->IsControlVisible() && !child->m_disabled &&
         child->m_responds) {
       return child;
@@ -613,7 +615,7 @@ BOOL CControlBase::ButtonDown(Button button, UINT flags, CPoint point) {
     // scroll offset of this control's content, not of the control itself.
     m_mouseDownInside = m_rect.PtInRect(original);
     if (m_mouseDownInside) m_lastPoint = point;
-    if (CControlBase* hit = HitChild(point)) m_hotChild = hit;
+    if (CControlBase* hit = HitChild(point, original)) m_hotChild = hit;
   } else {
     m_mouseDownInside = FALSE;
   }
@@ -624,12 +626,12 @@ BOOL CControlBase::ButtonDown(Button button, UINT flags, CPoint point) {
   }
   if (left) {
     if (CDlgBase* dialog = GetParentDialog(FALSE)) dialog->StoreFocusControl(this);
-    if (m_events[kLButtonDown] && m_rect.PtInRect(point)) {
+    if (m_events[kLButtonDown] && m_rect.PtInRect(original)) {
       SendMessage(NOTIFY_LBUTTONDOWN, flags, reinterpret_cast<LPARAM>(&point));
     }
     return OnControlLButtonDown(flags, point);
   }
-  if (m_events[kRButtonDown] && m_rect.PtInRect(point)) {
+  if (m_events[kRButtonDown] && m_rect.PtInRect(original)) {
     SendMessage(NOTIFY_RBUTTONDOWN, flags, reinterpret_cast<LPARAM>(&point));
   }
   return OnControlRButtonDown(flags, point);
@@ -663,7 +665,7 @@ BOOL CControlBase::DoubleClick(Button button, UINT flags, CPoint point) {
     if (!m_takesDblClk) {
       return left ? OnControlLButtonDown(flags, point) : OnControlRButtonDown(flags, point);
     }
-    if (m_events[left ? kLButtonDblClk : kRButtonDblClk] && m_rect.PtInRect(point)) {
+    if (m_events[left ? kLButtonDblClk : kRButtonDblClk] && m_rect.PtInRect(original)) {
       SendMessage(left ? NOTIFY_DBLCLICK : NOTIFY_RBUTTONDBLCLK, flags,
                   reinterpret_cast<LPARAM>(&point));
     }
@@ -671,11 +673,9 @@ BOOL CControlBase::DoubleClick(Button button, UINT flags, CPoint point) {
   }
   CControlBase* hot = m_hotChild;
   CPoint forChild = PointFor(hot, point, original, TRUE, TRUE);
-  BOOL handled =
-      left ? hot->OnLButtonDblClk(flags, forChild) : hot->OnRButtonDblClk(flags, forChild);
-  if (handled) return TRUE;
-  if (hot->m_takesDblClk) return FALSE;
-  return left ? hot->OnLButtonDown(flags, forChild) : hot->OnRButtonDown(flags, forChild);
+  // A child that does not take double clicks has already treated this one as a second press
+  // (its own double-click dispatch does that); pressing it again would count three presses.
+  return left ? hot->OnLButtonDblClk(flags, forChild) : hot->OnRButtonDblClk(flags, forChild);
 }
 
 BOOL CControlBase::OnLButtonDown(UINT flags, CPoint point) {
@@ -719,7 +719,7 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
   OnControlSetCursor(flags, point);
   BOOL result = OnControlMouseMove(flags, point);
 
-  if (m_draggable && m_mouseDownInside && m_parent && m_parent->GetRect().PtInRect(point)) {
+  if (m_draggable && m_mouseDownInside && m_parent && m_parent->GetRect().PtInRect(original)) {
     CRect moved = m_rect;
     moved.OffsetRect(point.x - m_lastPoint.x, point.y - m_lastPoint.y);
     SetRect(moved);
@@ -727,7 +727,7 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
     UpdateControl(TRUE, FALSE);
   }
   if (m_events[kMouseMove]) {
-    if (PtInRect(point)) {
+    if (PtInRect(original)) {
       SendMessage(NOTIFY_MOUSEMOVE, flags, reinterpret_cast<LPARAM>(&point));
       m_leaveSent = FALSE;
     } else if (!m_leaveSent) {

@@ -237,7 +237,7 @@ class CControlBase : public CTavObject {
   // The point as a child sees it: a panel's own scroll bars (ids 1 and 2) do not scroll.
   static CPoint PointFor(const CControlBase* child, CPoint adjusted, CPoint original,
                          BOOL resetForId1, BOOL resetForId2);
-  CControlBase* HitChild(CPoint point) const;
+  CControlBase* HitChild(CPoint adjusted, CPoint original) const;
   BOOL ButtonDown(Button button, UINT flags, CPoint point);
   BOOL ButtonUp(Button button, UINT flags, CPoint point);
   BOOL DoubleClick(Button button, UINT flags, CPoint point);
