@@ -716,7 +716,7 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
   const bool hadHotChild = m_hotChild != nullptr;
   m_hotChild = nullptr;
 
-  OnControlSetCursor(flags, point);
+  OnControlSetCursor(flags, original);  // its own rectangle, in the parent's coordinates
   BOOL result = OnControlMouseMove(flags, point);
 
   if (m_draggable && m_mouseDownInside && m_parent && m_parent->GetRect().PtInRect(original)) {
