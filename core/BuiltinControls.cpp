@@ -1,6 +1,10 @@
 #include "core/BuiltinControls.h"
 
+#include <cwchar>
 #include <utility>
+
+#include "controls/standard/CImageButton.h"
+#include "controls/standard/CTavButton.h"
 
 namespace {
 
@@ -26,12 +30,40 @@ CControlBase* CreateNotBuiltYet(LPCWSTR, HWND, CTavObject*) {
   return nullptr;
 }
 
+// A type whose class exists: a new control when the name is exactly its element name.
+template <typename Control>
+CControlBase* CreateBuilt(LPCWSTR name, HWND window, CTavObject* parent) {
+  if (!name || std::wcscmp(name, Control::ElementName()) != 0) return nullptr;
+  return new Control(window, parent);  // owned by the caller
+}
+
+using Creator = CControlBase* (*)(LPCWSTR, HWND, CTavObject*);
+
+// The record of an element name; a name that is not in the table fails to compile.
+constexpr size_t RecordOf(LPCWSTR name) {
+  for (size_t i = 0; i < kBuiltinCount; ++i) {
+    LPCWSTR a = kBuiltinNames[i];
+    LPCWSTR b = name;
+    while (*a && *a == *b) ++a, ++b;
+    if (*a == *b) return i;
+  }
+  throw "not a built-in element name";
+}
+
+// The creator of record N; each class that exists replaces its record's placeholder.
+template <size_t N>
+constexpr Creator kCreator = &CreateNotBuiltYet<N>;
+template <>
+constexpr Creator kCreator<RecordOf(L"button")> = &CreateBuilt<CTavButton>;
+template <>
+constexpr Creator kCreator<RecordOf(L"imgbtn")> = &CreateBuilt<CImageButton>;
+
 template <size_t... N>
 std::vector<std::unique_ptr<ControlFactory>> MakeRecords(std::index_sequence<N...>) {
   std::vector<std::unique_ptr<ControlFactory>> records;
   records.reserve(sizeof...(N));
-  (records.push_back(std::make_unique<ControlFactory>(
-       ControlFactory{&TypeName<N>, &CreateNotBuiltYet<N>, nullptr})),
+  (records.push_back(
+       std::make_unique<ControlFactory>(ControlFactory{&TypeName<N>, kCreator<N>, nullptr})),
    ...);
   return records;
 }

@@ -336,6 +336,8 @@ BOOL CControlBase::OnControlScroll(BOOL, BOOL, CPoint) {
 }
 
 BOOL CControlBase::OnControlKeyDown(UINT key, UINT, UINT modifier) {
+  // A disabled control must not be clicked by its shortcut either.
+  if (m_disabled) return FALSE;
   if (m_shortcutKey == 0 || key != m_shortcutKey || modifier != m_shortcutModifier) return FALSE;
   SendMessage(NOTIFY_BUTTON_DOWN, 0, 0);
   SendMessage(NOTIFY_BUTTON_UP, 0, 0);

@@ -543,8 +543,10 @@ TEST(CControlBase, ShortcutSendsButtonDownThenUp) {
     UINT key;
     UINT modifier;
     bool fires;
+    const wchar_t* disable = L"0";
   } cases[] = {
       {L"ctrl+s", 'S', VK_CONTROL, true},
+      {L"ctrl+s", 'S', VK_CONTROL, false, L"1"},  // a disabled control ignores its shortcut
       {L"ctrl+s", 'S', 0, false},
       {L"ctrl+s", 'S', VK_MENU, false},
       {L"ctrl+s", 'A', VK_CONTROL, false},
@@ -559,7 +561,8 @@ TEST(CControlBase, ShortcutSendsButtonDownThenUp) {
                  std::to_string(c.key) + " modifier " + std::to_string(c.modifier));
     RecordingHandler handler;
     ControlTestHost host;
-    std::wstring xml = std::wstring(L"<testbox name='b' shortcut='") + c.shortcut + L"'/>";
+    std::wstring xml = std::wstring(L"<testbox name='b' shortcut='") + c.shortcut + L"' disable='" +
+                       c.disable + L"'/>";
     ASSERT_TRUE(host.LoadControls(xml.c_str()));
     TestBox* box = Box(host, L"b");
     box->RegisterHandler(&handler);

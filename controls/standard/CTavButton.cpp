@@ -1,0 +1,376 @@
+#include "controls/standard/CTavButton.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "core/ImageHelpers.h"
+#include "core/TavSystem.h"
+#include "core/ValueFormats.h"
+
+namespace {
+
+const int kFrameBorder = 4;    // the nine-grid border of the strip's frames
+const int kIconTitleGap = 20;  // an icon above a title sits this much higher than centred
+const Gdiplus::ARGB kGrey = Gdiplus::Color::MakeARGB(255, 128, 128, 128);
+
+HRESULT LoadingResult(BOOL loading) {
+  return loading ? 1 : 0;
+}
+
+Gdiplus::ColorMatrix IdentityMatrix() {
+  Gdiplus::ColorMatrix matrix = {};
+  for (int i = 0; i < 5; ++i) matrix.m[i][i] = 1.0f;
+  return matrix;
+}
+
+// The frame's own rectangle in the cache.
+Gdiplus::Rect FrameRect(int frame, int width, int height) {
+  return Gdiplus::Rect(frame * width, 0, width, height);
+}
+
+}  // namespace
+
+CTavButton::CTavButton(HWND hWnd, CTavObject* parent) : CControlBaseFont(hWnd, parent) {
+  m_tabStop = TRUE;
+  m_hAlign = kAlignCenter;
+  m_vAlign = kAlignMiddle;
+}
+
+CTavButton::CTavButton(HWND hWnd, CTavObject* parent, UINT id, CRect rect, const CString& title,
+                       BOOL visible, BOOL disabled)
+    : CControlBaseFont(hWnd, parent, id, rect, title, visible, disabled, TRUE, CString(), 12, 0) {
+  m_tabStop = TRUE;
+  m_hAlign = kAlignCenter;
+  m_vAlign = kAlignMiddle;
+  m_textColor = Gdiplus::Color::MakeARGB(225, 64, 64, 64);
+  // A button made disabled shows its disabled face from the start, as one disabled later does.
+  if (disabled) m_state = kDisabled;
+}
+
+CTavButton::~CTavButton() = default;
+
+void CTavButton::SetFade(BOOL animate, int stepCount) {
+  m_animate = animate;
+  m_fadeStep = 0;
+  m_animating = FALSE;
+  SetFadeStepCount(stepCount);
+}
+
+void CTavButton::SetFadeStepCount(int count) {
+  // Frame numbers (states first, then the steps) must stay countable in an int.
+  m_fadeStepCount = count < 0 ? 0 : (std::min)(count, INT_MAX - kStateCount);
+  if (m_fadeStep > m_fadeStepCount) m_fadeStep = m_fadeStepCount;
+}
+
+HRESULT CTavButton::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+  HRESULT result = CControlBaseFont::SetAttribute(name, value, loading);
+  if (result >= 0) return result;
+  if (name == L"crtext") {
+    m_textColor = ParseColorValue(value);
+    return 0;
+  }
+  if (name == L"animate") {
+    m_animate = StrToIntW(value) != 0;
+    return 0;
+  }
+  if (name == L"maxindex") {
+    int count = StrToIntW(value);
+    if (count < 0) {
+      TavSystem::LogEvent(4, L"Button %s: maxindex=\"%s\" is negative, 0 is used", m_name, value);
+      count = 0;
+    }
+    SetFadeStepCount(count);
+    return 0;
+  }
+  if (name == L"showfocus") {
+    m_showFocus = IsFlagValue(value);
+    return 0;
+  }
+  if (name == L"img-btn") return OnAttributeImageBtn(value, loading);
+  return E_FAIL;
+}
+
+HRESULT CTavButton::OnAttributeImageBtn(const CString& value, BOOL loading) {
+  CString reference = value;
+  if (reference.Find(L"skin:") == 0) reference = TavSystem::Instance()->GetImageFile(reference);
+  BOOL loaded = FALSE;
+  if (!reference.IsEmpty()) {
+    if (reference.Find(L'.') < 0) {
+      const UINT resourceId = static_cast<UINT>(_wtoi(reference));
+      loaded = SetBtnImageResource(resourceId, L"PNG") || SetBtnImageResource(resourceId, L"BMP");
+    } else {
+      loaded = SetBtnImageFile(reference);
+    }
+  }
+  if (!loaded) {
+    TavSystem::LogEvent(4, L"Button %s: icon \"%s\" could not be loaded", m_name, value);
+    return E_FAIL;
+  }
+  return LoadingResult(loading);
+}
+
+BOOL CTavButton::SetBtnImageFile(const CString& name) {
+  const bool hadIcon = DropIcon();
+  Gdiplus::Image* icon = nullptr;
+  TavSystem::Instance()->LoadImageFile(name, m_embeddedColorManagement, icon);
+  return TakeIcon(icon, hadIcon);
+}
+
+BOOL CTavButton::SetBtnImageResource(UINT resourceId, LPCWSTR type) {
+  const bool hadIcon = DropIcon();
+  Gdiplus::Image* icon = nullptr;
+  LoadImageFromResource(resourceId, type, m_embeddedColorManagement, icon);
+  return TakeIcon(icon, hadIcon);
+}
+
+bool CTavButton::DropIcon() {
+  const bool had = m_icon != nullptr;
+  m_icon.reset();
+  m_iconSize = CSize(0, 0);
+  return had;
+}
+
+BOOL CTavButton::TakeIcon(Gdiplus::Image* icon, bool hadIcon) {
+  m_icon.reset(icon);
+  if (m_icon) {
+    m_iconSize = CSize(static_cast<int>(m_icon->GetWidth()), static_cast<int>(m_icon->GetHeight()));
+  }
+  // The look changes when an icon comes, and when a failed load took the old one away.
+  if (m_icon || hadIcon) UpdateControl(TRUE);
+  return m_icon != nullptr;
+}
+
+int CTavButton::GetPaintFrame() const {
+  const bool fading = m_fadeStep != 0 && m_animating && m_animate;
+  return fading ? m_fadeStep + 3 : m_state;
+}
+
+void CTavButton::DrawControl(CDC& dc, CRect) {
+  const int width = m_rect.Width();
+  const int height = m_rect.Height();
+  if (width <= 0 || height <= 0) return;
+  if (!IsUpdateValid() && !BuildCache(dc, width, height)) return;
+  int frame = GetPaintFrame();
+  // A cache drawn with fewer fade frames than the step asks for shows the nearest face.
+  if (frame >= m_cacheFrames) frame = m_state < m_cacheFrames ? m_state : 0;
+  BitBlt(dc, m_rect.left, m_rect.top, width, height, GetMemDC(), frame * width, 0, SRCCOPY);
+}
+
+BOOL CTavButton::BuildCache(CDC& dc, int width, int height) {
+  const int frames = kStateCount + m_fadeStepCount;
+  const long long cacheWidth = static_cast<long long>(frames) * width;
+  if (cacheWidth > INT_MAX) {
+    TavSystem::LogEvent(4, L"Button %s: %d frames of width %d do not fit one surface", m_name,
+                        frames, width);
+    return FALSE;
+  }
+  CreateMemDC(dc, static_cast<int>(cacheWidth), height);
+  if (!IsUpdateValid()) return FALSE;
+  m_cacheFrames = frames;
+  CDC& mem = GetMemDC();
+  // Every frame starts from what the parent drew under the button, so the strip's transparent
+  // parts show the background.
+  for (int k = 0; k < frames; ++k) {
+    BitBlt(mem, k * width, 0, width, height, dc, m_rect.left, m_rect.top, SRCCOPY);
+  }
+  SetBkMode(mem, TRANSPARENT);
+  Gdiplus::Graphics graphics(mem.GetSafeHdc());
+  DrawStateFrames(graphics, width, height);
+  DrawFadeFrames(graphics, width, height);
+  DrawIcon(graphics, width, height, frames);
+  DrawTitle(graphics, width, height, frames);
+  return TRUE;
+}
+
+BOOL CTavButton::GetStripFrame(int index, Gdiplus::Rect& source) const {
+  if (!m_image) return FALSE;
+  const int frameWidth = m_frameSize.cx;
+  const int frameHeight = m_frameSize.cy;
+  if (frameWidth <= 0 || frameHeight <= 0) return FALSE;
+  // A strip with fewer frames than the button has states draws nothing for the missing ones.
+  const long long right = static_cast<long long>(index + 1) * frameWidth;
+  if (right > static_cast<long long>(m_image->GetWidth())) return FALSE;
+  source = Gdiplus::Rect(index * frameWidth, 0, frameWidth, frameHeight);
+  return TRUE;
+}
+
+void CTavButton::DrawStateFrames(Gdiplus::Graphics& graphics, int width, int height) {
+  Gdiplus::Pen pen(Gdiplus::Color(kGrey), 1.0f);
+  pen.SetDashStyle(Gdiplus::DashStyleDot);
+  const bool focusRect = m_focused && m_showFocus && width > 7 && height > 7;
+  for (int k = 0; k < kStateCount; ++k) {
+    Gdiplus::Rect source;
+    if (GetStripFrame(k, source)) {
+      DrawImageFrame(&graphics, m_image.get(), CRect(k * width, 0, (k + 1) * width, height),
+                     source.X, source.Y, source.Width, source.Height, kFrameBorder);
+    }
+    if (focusRect) graphics.DrawRectangle(&pen, k * width + 3, 3, width - 7, height - 7);
+  }
+}
+
+void CTavButton::DrawFadeFrames(Gdiplus::Graphics& graphics, int width, int height) {
+  const int steps = m_fadeStepCount;
+  Gdiplus::Rect normal;
+  Gdiplus::Rect hover;
+  const bool hasNormal = GetStripFrame(kNormal, normal) == TRUE;
+  const bool hasHover = GetStripFrame(kHover, hover) == TRUE;
+  if (steps <= 0 || (!hasNormal && !hasHover)) return;
+  Gdiplus::ColorMatrix matrix = IdentityMatrix();
+  Gdiplus::ImageAttributes attributes;
+  // Stretched frames would otherwise blend in the neighbouring frames' edge pixels.
+  attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+  auto drawFaded = [&](const Gdiplus::Rect& source, const Gdiplus::Rect& dest, float alpha) {
+    if (alpha <= 0.0f) return;
+    matrix.m[3][3] = alpha;
+    attributes.SetColorMatrix(&matrix);
+    graphics.DrawImage(m_image.get(), dest, source.X, source.Y, source.Width, source.Height,
+                       Gdiplus::UnitPixel, &attributes);
+  };
+  for (int k = kStateCount; k < kStateCount + steps; ++k) {
+    const float share = static_cast<float>(k - 3) / static_cast<float>(steps);
+    const Gdiplus::Rect dest = FrameRect(k, width, height);
+    if (hasNormal) drawFaded(normal, dest, 1.0f - share);
+    if (hasHover) drawFaded(hover, dest, share);
+  }
+}
+
+void CTavButton::DrawIcon(Gdiplus::Graphics& graphics, int width, int height, int frames) {
+  if (!m_icon || m_iconSize.cx <= 0 || m_iconSize.cy <= 0) return;
+  const int x = (width - m_iconSize.cx) / 2;
+  const int y = m_title.IsEmpty() ? (height - m_iconSize.cy) / 2
+                                  : (height - m_iconSize.cy - kIconTitleGap) / 2;
+  for (int k = 0; k < frames; ++k) {
+    const int shift = k == kPressed ? 1 : 0;
+    // An icon larger than the button must not spill into the neighbouring frames.
+    graphics.SetClip(FrameRect(k, width, height));
+    graphics.DrawImage(
+        m_icon.get(), Gdiplus::Rect(k * width + x + shift, y + shift, m_iconSize.cx, m_iconSize.cy),
+        0, 0, m_iconSize.cx, m_iconSize.cy, Gdiplus::UnitPixel);
+  }
+  graphics.ResetClip();
+}
+
+void CTavButton::DrawTitle(Gdiplus::Graphics& graphics, int width, int height, int frames) {
+  if (m_title.IsEmpty()) return;
+  std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
+  Gdiplus::StringFormat format;
+  format.SetAlignment(Gdiplus::StringAlignmentNear);
+  format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
+                        Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+  graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+  const CSize text = GetTextSizeWithFormat(font.get(), &format, m_title);
+  CPoint offset =
+      CalcAlignOffset(width, height, text.cx, text.cy, GetDrawTextAlign(), GetDrawTextVAlign());
+  if (m_icon) offset.y += m_iconSize.cy / 2;
+  const int boxWidth = width - offset.x;
+  if (boxWidth <= 0 || text.cy <= 0) return;
+  Gdiplus::SolidBrush textBrush{Gdiplus::Color(m_textColor)};
+  Gdiplus::SolidBrush greyBrush{Gdiplus::Color(kGrey)};
+  for (int k = 0; k < frames; ++k) {
+    const int shift = k == kPressed ? 1 : 0;
+    const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(k * width + offset.x + shift),
+                             static_cast<Gdiplus::REAL>(offset.y + shift),
+                             static_cast<Gdiplus::REAL>(boxWidth),
+                             static_cast<Gdiplus::REAL>(text.cy));
+    // A title wider than the button is cut at the frame's edges.
+    graphics.SetClip(FrameRect(k, width, height));
+    graphics.DrawString(m_title, m_title.GetLength(), font.get(), box, &format,
+                        k == kDisabled ? &greyBrush : &textBrush);
+  }
+  graphics.ResetClip();
+}
+
+BOOL CTavButton::ChangeState(int state) {
+  if (state == m_state) return FALSE;
+  m_state = state;
+  return TRUE;
+}
+
+void CTavButton::SetControlDisable(BOOL disabled) {
+  if (!disabled == !m_disabled) return;
+  CControlBaseFont::SetControlDisable(disabled);
+  m_state = disabled ? kDisabled : kNormal;
+  // A fade left running would keep its frame on the disabled button: the tick moves the step
+  // only while normal or hovered, and a running fade's frame wins over the state's.
+  m_animating = FALSE;
+  m_fadeStep = 0;
+  UpdateControl(FALSE);
+}
+
+BOOL CTavButton::SetControlFocus(BOOL focus) {
+  CControlBaseFont::SetControlFocus(focus);
+  if (IsControlVisible() && !m_disabled) {
+    m_focused = focus;
+    UpdateControl(TRUE);
+    return TRUE;
+  }
+  // A focus flag kept through the loss would let Space click this button later, while
+  // another control has the focus.
+  if (!focus && m_focused) {
+    m_focused = FALSE;
+    UpdateControl(TRUE);
+  }
+  return FALSE;
+}
+
+BOOL CTavButton::OnControlMouseMove(UINT, CPoint point) {
+  if (m_disabled || m_state == kPressed) return FALSE;
+  if (!ChangeState(m_rect.PtInRect(point) ? kHover : kNormal)) return FALSE;
+  const bool atRest = m_fadeStep == 0 || m_fadeStep == m_fadeStepCount;
+  if (m_animate && IsControlVisible() && atRest) {
+    if (m_fadeStep == 0) m_fadeStep = m_fadeStepCount / 2;
+    m_animating = TRUE;
+  }
+  UpdateControl(FALSE);
+  return TRUE;
+}
+
+BOOL CTavButton::OnControlLButtonDown(UINT, CPoint point) {
+  if (m_disabled || !m_rect.PtInRect(point)) return FALSE;
+  const BOOL changed = ChangeState(kPressed);
+  if (m_animate) {
+    m_animating = FALSE;
+    m_fadeStep = m_fadeStepCount;
+  }
+  m_focused = TRUE;
+  if (changed) UpdateControl(FALSE);
+  // Last: the notification may end in code that removes this button.
+  SendMessage(NOTIFY_BUTTON_DOWN, 0, 0);
+  return changed;
+}
+
+BOOL CTavButton::OnControlLButtonUp(UINT, CPoint point) {
+  if (m_disabled) return FALSE;
+  const bool inside = m_rect.PtInRect(point) == TRUE;
+  const bool click = inside && m_state == kPressed;
+  if (!ChangeState(inside ? kHover : kNormal)) return FALSE;
+  // Released elsewhere, the hover face the press left fades out.
+  if (!inside && m_animate) {
+    m_fadeStep = m_fadeStepCount;
+    m_animating = TRUE;
+  }
+  UpdateControl(FALSE);
+  if (click) SendMessage(NOTIFY_BUTTON_UP, 0, 0);
+  return TRUE;
+}
+
+BOOL CTavButton::OnControlKeyDown(UINT key, UINT repeat, UINT modifier) {
+  if (m_disabled) return FALSE;
+  if (m_focused && key == VK_SPACE && modifier == 0) {
+    SendMessage(NOTIFY_BUTTON_DOWN, 0, 0);
+    SendMessage(NOTIFY_BUTTON_UP, 0, 0);
+    return TRUE;
+  }
+  return CControlBaseFont::OnControlKeyDown(key, repeat, modifier);
+}
+
+BOOL CTavButton::OnControlTimer() {
+  if (!m_animating) return FALSE;
+  if (m_state == kNormal && m_fadeStep > 0) --m_fadeStep;
+  if (m_state == kHover && m_fadeStep < m_fadeStepCount) ++m_fadeStep;
+  if (m_fadeStep <= 0 || m_fadeStep >= m_fadeStepCount) m_animating = FALSE;
+  UpdateControl(FALSE);
+  return TRUE;
+}
