@@ -7,6 +7,7 @@
 #include "app/WkeViewFactory.h"
 #include "core/TavSystem.h"
 #include "core/TextConvert.h"
+#include "windows/CDlgBase.h"
 
 namespace {
 const wchar_t kPackageFile[] = L"TavrinSurf.ui";
@@ -39,11 +40,13 @@ BOOL CTavrinSurfApp::InitInstance() {
 
   TavSystem* system = TavSystem::Instance();
   system->RegisterControlFactory(CreateWkeViewFactory().release());
-  if (!TavSystem::CreateXmlDialog(kMainDialog, nullptr, L"", TRUE, 0, TRUE)) {
+  CDlgBase* mainDialog = TavSystem::CreateXmlDialog(kMainDialog, nullptr, L"", TRUE, 0, TRUE);
+  if (!mainDialog || !mainDialog->Create(mainDialog->GetTemplateId(), nullptr)) {
     ReportMissingMainDialog();
     TavSystem::Release();
     return FALSE;
   }
+  mainDialog->RunModalLoop(0);
   TavSystem::Release();
   return FALSE;
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/TavSystem.h"
@@ -100,25 +101,31 @@ TEST(CTavrinSurfApp, WithoutAMainDialogStartUpEndsAndReleasesTheSystem) {
   EXPECT_EQ(L"gdiplus-shutdown", g_steps.back());
 }
 
-TEST(TavrinSurfProgram, EndsCleanlySayingTheMainDialogIsMissing) {
+TEST(TavrinSurfProgram, OpensItsMainWindowAndEndsWhenItIsClosed) {
   std::wstring program = ProgramBesideTests();
   std::wstring log = program.substr(0, program.rfind(L'\\') + 1) + L"TavrinSurf.log";
   DeleteFileW(log.c_str());
+  // Closing the window the way the system does (WM_CLOSE) once it is there ends the program.
+  std::thread closer([] {
+    for (int i = 0; i < 300; ++i) {
+      HWND window = FindWindowW(nullptr, L"TavrinSurf");
+      if (window && IsWindowVisible(window)) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return;
+      }
+      Sleep(100);
+    }
+  });
   ProgramRun run = RunProgram(program);
-  EXPECT_EQ(0u, run.exitCode);
-  const std::string line = "The main dialog \"dlg_main\" could not be created; TavrinSurf ends.";
-  EXPECT_NE(std::string::npos, run.errorOutput.find(line)) << run.errorOutput;
+  closer.join();
+  EXPECT_EQ(0u, run.exitCode) << run.errorOutput;
 
-  // The package beside the program switches the log on: start, the failure, end.
+  // The package beside the program switches the log on: this run's lines are the last ones.
   std::ifstream file(log.c_str(), std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  // This run's lines are the last ones: the file may hold an earlier run's too.
   size_t start = text.rfind("------------------TavrinSurf-0.1 Start-------------------");
-  size_t failure = text.find(line, start == std::string::npos ? 0 : start);
-  size_t end = text.find("------------------End-------------------", start);
   ASSERT_NE(std::string::npos, start) << text;
-  ASSERT_NE(std::string::npos, failure) << text;
-  ASSERT_NE(std::string::npos, end) << text;
-  EXPECT_LT(start, failure);
-  EXPECT_LT(failure, end);
+  EXPECT_NE(std::string::npos, text.find("------------------End-------------------", start))
+      << text;
+  EXPECT_EQ(std::string::npos, text.find("could not be created", start)) << text;
 }
