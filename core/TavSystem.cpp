@@ -16,7 +16,9 @@
 #include "core/CDpiApi.h"
 #include "core/CLogger.h"
 #include "core/ImageHelpers.h"
+#include "core/CTavActionTask.h"
 #include "core/CTavHandler.h"
+#include "core/CTavNotifyMsgTask.h"
 #include "core/CTavObject.h"
 #include "core/FileBytes.h"
 #include "windows/CDlgBase.h"
@@ -796,6 +798,63 @@ LRESULT TavSystem::CallHandlers(UINT controlId, const CString& controlName, UINT
 void TavSystem::CallHandlersTimer(UINT timerId, const CString& timerName) {
   for (CTavHandler* handler : m_handlers) handler->OnTimer(timerId, timerName);
 }
+
+UINT TavSystem::AddActionTask(UINT controlId, UINT code, WPARAM wParam, LPARAM lParam,
+                              const CString& controlName, const CString& action,
+                              CTavObject* parent) {
+  CTaskManager* manager = Instance()->GetTaskManager();
+  // Owned by its references from here on: the queue's, then the worker's.
+  const UINT id = manager->AddTask(
+      new CTavActionTask(controlId, code, wParam, lParam, controlName, action, parent));
+  manager->Signal();
+  return id;
+}
+
+UINT TavSystem::AddNotifyMsgTask(const CString& text, UINT type, const CString& caption, int delay,
+                                 int width, int height) {
+  // Never Instance(): from another thread that would build a second system there.
+  TavSystem* system = s_instance;
+  if (!system) {
+    LogEvent(4, L"TavSystem::AddNotifyMsgTask: no system to show %s", text);
+    return 0;
+  }
+  CTaskManager* manager = system->GetTaskManager();
+  const UINT id =
+      manager->AddTask(new CTavNotifyMsgTask(text, type, caption, delay, width, height));
+  manager->Signal();
+  return id;
+}
+
+LRESULT TavSystem::SendTaskToMainDialog(Tavrin::IBaseTask* task, CTaskManager* manager) {
+  if (!task || !s_instance) return 0;
+  CDlgBase* mainDialog = s_instance->GetDialog(0);
+  HWND window = mainDialog ? mainDialog->GetSafeHwnd() : nullptr;
+  if (!window) {
+    LogEvent(2, L"TavSystem::SendTaskToMainDialog: no main dialog, task %u dropped",
+             task->GetTaskId());
+    return 0;
+  }
+  return ::SendMessageW(window, CDlgBase::kRunTaskMessage, reinterpret_cast<WPARAM>(task),
+                        reinterpret_cast<LPARAM>(manager));
+}
+
+CDlgBase* TavSystem::GetNotifyBox() const {
+  return nullptr;
+}
+
+void TavSystem::CreateNotifyBox(LPCWSTR xml, LPCWSTR) {
+  LogEvent(4, L"TavSystem::CreateNotifyBox: the notify box %s cannot be made", CString(xml));
+}
+
+void TavSystem::ShowNotifyBox(int) {}
+
+void TavSystem::SetNotifyBoxSize(int, int) {}
+
+void TavSystem::SetNotifyControlVisible(LPCWSTR, BOOL) {}
+
+void TavSystem::SetNotifyControlImage(LPCWSTR, LPCWSTR) {}
+
+void TavSystem::SetNotifyControlTitle(LPCWSTR, LPCWSTR) {}
 
 BOOL TavSystem::SendInstanceMessage(UINT, DWORD, UINT, LPCWSTR, LPCWSTR) {
   return FALSE;

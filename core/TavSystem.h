@@ -24,6 +24,9 @@
 class CDlgBase;
 class CTavHandler;
 class CTavObject;
+namespace Tavrin {
+class IBaseTask;
+}
 
 // The framework's process-wide singleton: the UI package and its tables, the file cache, the
 // control factories, the registered handlers, the log and the task thread. Created, used and
@@ -150,6 +153,27 @@ class TavSystem : public Singleton<TavSystem> {
   LRESULT CallHandlers(UINT controlId, const CString& controlName, UINT msg, WPARAM wParam,
                        LPARAM lParam);
   void CallHandlersTimer(UINT timerId, const CString& timerName);
+
+  // Tasks: queued for the task thread, which hands UI tasks to the main dialog.
+  CTaskManager* GetTaskManager() { return &m_taskManager; }
+  // A control's notification, handled later on the UI thread; the task's id. UI thread.
+  static UINT AddActionTask(UINT controlId, UINT code, WPARAM wParam, LPARAM lParam,
+                            const CString& controlName, const CString& action, CTavObject* parent);
+  // A notify-box message; from any thread, once the system exists (0 before).
+  static UINT AddNotifyMsgTask(const CString& text, UINT type, const CString& caption, int delay,
+                               int width, int height);
+  // Runs the task in the main dialog (dialog 0) with a sent message; 0 without one. Called
+  // on the UI thread, where the task manager receives its worker's hand-overs.
+  static LRESULT SendTaskToMainDialog(Tavrin::IBaseTask* task, CTaskManager* manager);
+
+  // The notify box. There is none yet: GetNotifyBox gives null and the others do nothing.
+  CDlgBase* GetNotifyBox() const;
+  void CreateNotifyBox(LPCWSTR xml, LPCWSTR name);
+  static void ShowNotifyBox(int delay);
+  static void SetNotifyBoxSize(int width, int height);
+  static void SetNotifyControlVisible(LPCWSTR controlName, BOOL visible);
+  static void SetNotifyControlImage(LPCWSTR controlName, LPCWSTR image);
+  static void SetNotifyControlTitle(LPCWSTR controlName, LPCWSTR title);
 
   // Single-instance hand-over to the running instance.
   BOOL SendInstanceMessage(UINT msg, DWORD appId, UINT flag, LPCWSTR appName, LPCWSTR commandLine);

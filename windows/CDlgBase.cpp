@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/CTavHandler.h"
+#include "core/IBaseTask.h"
 #include "core/CXmlDocument.h"
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
@@ -52,6 +53,23 @@ class PaintSurface {
   HBITMAP m_bitmap;
   HGDIOBJ m_old = nullptr;
 };
+
+// A task handed over from the task thread, run on the dialog's own thread.
+LRESULT RunHandedOverTask(WPARAM wParam, LPARAM lParam) {
+  auto* task = reinterpret_cast<Tavrin::IBaseTask*>(wParam);
+  auto* manager = reinterpret_cast<CTaskManager*>(lParam);
+  if (!task || !manager) return 0;
+  // Any process can send a window this message number: the pointers are used only when they
+  // are a manager of this process and the task it is handing over right now.
+  if (!CTaskManager::IsHandingOver(manager, task)) {
+    TavSystem::LogEvent(4, L"CDlgBase: a task message that this process did not send is ignored");
+    return 0;
+  }
+  const BOOL succeeded = task->Run(manager);
+  task->OnFinished(
+      manager, succeeded ? Tavrin::IBaseTask::kStatusSucceeded : Tavrin::IBaseTask::kStatusFailed);
+  return succeeded;
+}
 
 }  // namespace
 
@@ -371,6 +389,8 @@ LRESULT CDlgBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       KillAllTimers();
       return result;
     }
+    case kRunTaskMessage:
+      return RunHandedOverTask(wParam, lParam);
     case kEndDialogMessage:
       KillAllTimers();
       if (wParam == IDOK) {

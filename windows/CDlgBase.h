@@ -21,6 +21,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   TAV_DECLARE_ELEMENT(CTavObject, L"dlg")
 
  public:
+  // wParam the task (Tavrin::IBaseTask*), lParam its manager (CTaskManager*).
+  static const UINT kRunTaskMessage = WM_USER + 3;
   static const UINT kEndDialogMessage = WM_USER + 5;
 
   CDlgBase(UINT templateId, CWnd* parent = nullptr);
