@@ -374,7 +374,12 @@ BOOL CControlBase::OnControlTimer() {
   return FALSE;
 }
 
-LRESULT CControlBase::OnControlMessage(UINT, UINT code, WPARAM wParam, LPARAM lParam) {
+LRESULT CControlBase::OnControlMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
+  if (m_actionAsTask) {
+    CDlgBase* dialog = GetParentDialog(TRUE);
+    TavSystem::AddActionTask(id, code, wParam, lParam, m_name, m_action, dialog);
+    return 0;
+  }
   CString rest;
   const bool click = code == NOTIFY_BUTTON_UP;
   switch (ActionString::Parse(m_action, rest)) {

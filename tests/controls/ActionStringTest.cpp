@@ -131,8 +131,13 @@ TEST(ActionString, ControlsWithoutActionsReachTheHandlers) {
   auto* handler = new Recorder;  // owned by the system
   TavSystem::Instance()->AddHandler(handler);
   auto* plain = new ActionControl(&host, L"");
+  auto* queued = new ActionControl(&host, L"");
+  queued->SetAttribute(L"taskmsg", L"1", TRUE);
   host.AddControl(plain);
+  host.AddControl(queued);
   plain->SendMessage(NOTIFY_BUTTON_UP, 0, 0);
+  // A control with "taskmsg" hands its notifications to the task queue instead.
+  queued->SendMessage(NOTIFY_BUTTON_UP, 0, 0);
   ASSERT_EQ(1u, handler->calls.size());
   EXPECT_EQ(plain->GetID(), handler->calls[0].first);
   EXPECT_TRUE(recorded.launches.empty());
