@@ -662,7 +662,10 @@ CDlgBase* TavSystem::CreateXmlDialog(LPCWSTR xml, CTavObject* parent, LPCWSTR na
   dialog->SetXmlContent(content);
   if (name && *name) dialog->SetName(name);
   if (addToList) Instance()->AddDialog(dialog);
-  if (!modal) dialog->Create(templateId, nullptr);
+  if (!modal && !dialog->Create(templateId, nullptr)) {
+    LogEvent(4, L"TavSystem::CreateXmlDialog: the window of %s (template %u) could not be made",
+             text.Find(L"<?xml") == 0 ? CString(L"inline XML") : text, templateId);
+  }
   return dialog;
 }
 

@@ -183,7 +183,8 @@ BOOL CDlgBase::OnInitDialog() {
   }
   CXmlNode dlg = parsed ? document.GetChild(L"dlg") : CXmlNode();
   if (parsed && !dlg.IsValid()) {
-    TavSystem::LogEvent(4, L"CDlgBase: %s has no <dlg> element", m_xmlFile);
+    TavSystem::LogEvent(4, L"CDlgBase: %s has no <dlg> element",
+                        m_xmlFile.IsEmpty() ? CString(L"the inline XML") : m_xmlFile);
   }
   if (dlg.IsValid()) {
     Load(dlg);

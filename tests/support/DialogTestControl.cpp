@@ -1,0 +1,128 @@
+#include "tests/support/DialogTestControl.h"
+
+#include <cwchar>
+
+#include "core/ValueFormats.h"
+#include "tests/support/ControlTestHost.h"
+
+DialogTestControl::DialogTestControl(HWND hWnd, CTavObject* parent) : CControlBase(hWnd, parent) {}
+
+DialogTestControl::~DialogTestControl() {
+  DestroyJournal().push_back(m_name.GetString());
+}
+
+ControlFactory* DialogTestControl::NewFactory() {
+  return new ControlFactory{&DialogTestControl::ElementName, &DialogTestControl::Create, nullptr};
+}
+
+CControlBase* DialogTestControl::Create(LPCWSTR elementName, HWND hWnd, CTavObject* parent) {
+  if (!elementName || std::wcscmp(elementName, ElementName()) != 0) return nullptr;
+  return new DialogTestControl(hWnd, parent);  // owned by the caller
+}
+
+HRESULT DialogTestControl::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+  HRESULT result = CControlBase::SetAttribute(name, value, loading);
+  if (result >= 0) return result;
+  if (name != L"color") return E_FAIL;
+  Gdiplus::ARGB argb = ParseColorValue(value);
+  m_color = RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+  return loading ? 1 : 0;
+}
+
+BOOL DialogTestControl::Load(CXmlNode element) {
+  CControlBase::Load(element);
+  for (CXmlNode child = element.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
+    AddControl(ControlTestHost::CreateControl(child, GetHWND(), this));
+  }
+  return TRUE;
+}
+
+LRESULT DialogTestControl::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
+  for (CControlBase* control : m_controls) {
+    if (control->GetID() == id) return control->OnControlMessage(id, code, wParam, lParam);
+  }
+  return 0;
+}
+
+void DialogTestControl::DrawControl(CDC& dc, CRect) {
+  const int width = m_rect.Width();
+  const int height = m_rect.Height();
+  if (width <= 0 || height <= 0) return;
+  if (!IsUpdateValid()) {
+    CreateMemDC(dc, width, height);
+    HBRUSH brush = CreateSolidBrush(m_color);
+    RECT fill = {0, 0, width, height};
+    FillRect(GetMemDC(), &fill, brush);
+    DeleteObject(brush);
+    ++m_cacheBuilds;
+  }
+  BitBlt(dc, m_rect.left, m_rect.top, width, height, GetMemDC(), 0, 0, SRCCOPY);
+}
+
+BOOL DialogTestControl::SetControlFocus(BOOL focus) {
+  if (focus) FocusJournal().push_back(m_name.GetString());
+  return CControlBase::SetControlFocus(focus);
+}
+
+BOOL DialogTestControl::OnControlMouseMove(UINT, CPoint point) {
+  Record("move", point);
+  // Inside: this control takes the mouse, so a parent of this type makes it its hot child.
+  return m_rect.PtInRect(point);
+}
+
+BOOL DialogTestControl::OnControlLButtonDown(UINT, CPoint point) {
+  Record("ldown", point);
+  return TRUE;
+}
+
+BOOL DialogTestControl::OnControlLButtonUp(UINT flags, CPoint point) {
+  Record("lup", point);
+  if (m_rect.PtInRect(point)) SendMessage(NOTIFY_BUTTON_UP, flags, MAKELPARAM(point.x, point.y));
+  return TRUE;
+}
+
+BOOL DialogTestControl::OnControlTimer() {
+  m_tickThreads.push_back(GetCurrentThreadId());
+  return FALSE;
+}
+
+void DialogTestControl::SetColor(COLORREF color) {
+  m_color = color;
+  UpdateControl(TRUE);
+}
+
+bool DialogTestControl::Saw(const std::string& event) const {
+  for (const std::string& seen : m_events) {
+    if (seen == event) return true;
+  }
+  return false;
+}
+
+bool DialogTestControl::SawAny(const std::string& prefix) const {
+  for (const std::string& seen : m_events) {
+    if (seen.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+// Never destroyed: a control that outlives the test (one the system releases at exit) still
+// writes into a live journal.
+std::vector<std::wstring>& DialogTestControl::FocusJournal() {
+  static auto* journal = new std::vector<std::wstring>;
+  return *journal;
+}
+
+std::vector<std::wstring>& DialogTestControl::DestroyJournal() {
+  static auto* journal = new std::vector<std::wstring>;
+  return *journal;
+}
+
+void DialogTestControl::ClearJournals() {
+  FocusJournal().clear();
+  DestroyJournal().clear();
+}
+
+void DialogTestControl::Record(const char* what, CPoint point) {
+  m_events.push_back(std::string(what) + " " + std::to_string(point.x) + "," +
+                     std::to_string(point.y));
+}

@@ -1,0 +1,921 @@
+// Skinned dialogs as real windows under the test display: made from XML by the system, drawn
+// (read back through WM_PRINTCLIENT), driven with mouse and key messages sent or posted to the
+// window, run modally, ticked by their timers, and opened and closed many times.
+#include "windows/CDlgBase.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/TavSystem.h"
+#include "platform/mfc/CWnd.h"
+#include "tests/support/DialogTestControl.h"
+#include "tests/support/DialogTestHandler.h"
+#include "tests/support/DialogTestSystem.h"
+#include "tests/support/ScheduledCall.h"
+
+using testing::Each;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+namespace {
+
+const UINT kTemplate = 102;
+const UINT kEndMessage = WM_USER + 5;
+// Longest wait for anything a test expects from a message loop; a modal run that has not
+// ended by then is ended with kTimedOut.
+const DWORD kWaitMs = 5000;
+const int kTimedOut = -99;
+
+// Where the test windows go: away from the screen centre, where other programs' dialogs open
+// and their tests may put the pointer, and away from the pointer's parking place.
+const int kAsideX = 40;
+const int kAsideY = 560;
+
+using DialogPtr = std::unique_ptr<CDlgBase>;
+
+// A modeless dialog from inline XML, not in the system's list (the test owns it), moved aside.
+DialogPtr Open(const std::wstring& xml) {
+  DialogPtr dialog(TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, FALSE));
+  if (dialog && dialog->GetSafeHwnd()) {
+    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return dialog;
+}
+
+std::wstring DialogXml(const std::wstring& attributes, const std::wstring& content) {
+  return L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg " + attributes + L">" + content +
+         L"</dlg>";
+}
+
+DialogTestControl* Control(CDlgBase& dialog, LPCWSTR name) {
+  return dynamic_cast<DialogTestControl*>(TavSystem::FindControl(&dialog, name));
+}
+
+std::vector<std::wstring> Names(const std::vector<CControlBase*>& controls) {
+  std::vector<std::wstring> names;
+  for (CControlBase* control : controls) names.push_back(control->GetName().GetString());
+  return names;
+}
+
+// The dialog reads the pointer (to refresh the hover state) and the system sends moves of the
+// real pointer; parked in the corner it is over none of the test windows.
+void ParkPointer() {
+  ::SetCursorPos(0, 0);
+}
+
+LRESULT SendMouse(CDlgBase& dialog, UINT message, int x, int y, WPARAM flags = 0) {
+  return ::SendMessageW(dialog.GetSafeHwnd(), message, flags, MAKELPARAM(x, y));
+}
+
+void Click(CDlgBase& dialog, int x, int y, WPARAM upFlags = 0) {
+  SendMouse(dialog, WM_MOUSEMOVE, x, y);
+  SendMouse(dialog, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+  SendMouse(dialog, WM_LBUTTONUP, x, y, upFlags);
+}
+
+void PostKey(CDlgBase& dialog, UINT key) {
+  ::PostMessageW(dialog.GetSafeHwnd(), WM_KEYDOWN, key, 1);
+}
+
+// The thread's messages, each offered to the objects of its window and of the windows above
+// it first, as the modal loop does.
+class MessagePump {
+ public:
+  // Handles what is queued now (at most a bounded number, so a flood cannot hold it).
+  static void Drain() {
+    MSG msg;
+    for (int handled = 0; handled < 10000 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+         ++handled) {
+      if (msg.message == WM_QUIT) {
+        ::PostQuitMessage(static_cast<int>(msg.wParam));
+        return;
+      }
+      if (PreTranslate(&msg)) continue;
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+  // Pumps until done() holds or the time is up; whether done() held.
+  static bool RunUntil(const std::function<bool()>& done, DWORD timeoutMs = kWaitMs) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+      Drain();
+      if (done()) return true;
+      const DWORD elapsed = ::GetTickCount() - start;
+      if (elapsed >= timeoutMs) return false;
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, (std::min)(timeoutMs - elapsed, 20ul),
+                                  QS_ALLINPUT);
+    }
+  }
+
+ private:
+  static bool PreTranslate(MSG* msg) {
+    for (HWND hWnd = msg->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
+      CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
+      if (wnd && wnd->PreTranslateMessage(msg)) return true;
+    }
+    return false;
+  }
+};
+
+// Holds exactly the given keys down in this thread's keyboard state (posted key messages do
+// not change it, and the dialog reads the modifiers from it); the state before comes back at
+// the end.
+class HeldKeys {
+ public:
+  explicit HeldKeys(const std::vector<int>& keys = {}) {
+    ::GetKeyboardState(m_saved);
+    BYTE state[256];
+    std::copy(std::begin(m_saved), std::end(m_saved), state);
+    for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL,
+                    VK_LMENU, VK_RMENU}) {
+      state[key] = 0;
+    }
+    for (int key : keys) state[key] = 0x80;
+    ::SetKeyboardState(state);
+  }
+  ~HeldKeys() { ::SetKeyboardState(m_saved); }
+  HeldKeys(const HeldKeys&) = delete;
+  HeldKeys& operator=(const HeldKeys&) = delete;
+
+ private:
+  BYTE m_saved[256] = {};
+};
+
+// The client area as the dialog draws it, read back with PrintWindow, which reaches the
+// dialog as WM_PRINTCLIENT, into a 32-bit top-down DIB.
+class ClientPicture {
+ public:
+  explicit ClientPicture(HWND hWnd) {
+    RECT client;
+    ::GetClientRect(hWnd, &client);
+    m_width = client.right;
+    m_height = client.bottom;
+    if (m_width <= 0 || m_height <= 0) return;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = m_width;
+    info.bmiHeader.biHeight = -m_height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP dib = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dc && dib && bits) {
+      HGDIOBJ old = ::SelectObject(dc, dib);
+      m_printed = ::PrintWindow(hWnd, dc, PW_CLIENTONLY) != FALSE;
+      ::GdiFlush();
+      const auto* pixels = static_cast<const DWORD*>(bits);
+      m_pixels.assign(pixels, pixels + m_width * m_height);
+      ::SelectObject(dc, old);
+    }
+    if (dib) ::DeleteObject(dib);
+    if (dc) ::DeleteDC(dc);
+  }
+
+  bool IsValid() const { return m_printed && !m_pixels.empty(); }
+  // 0xRRGGBB, or 0xFFFFFFFF outside the picture.
+  DWORD Rgb(int x, int y) const {
+    if (!IsValid() || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0xFFFFFFFF;
+    return m_pixels[y * m_width + x] & 0x00FFFFFF;
+  }
+  // Saved with the system's PNG encoder, for a person to look at.
+  bool SavePng(const std::wstring& path) const {
+    CLSID png;
+    if (!IsValid() || !FindPngEncoder(png)) return false;
+    Gdiplus::Bitmap bitmap(m_width, m_height, m_width * 4, PixelFormat32bppRGB,
+                           reinterpret_cast<BYTE*>(const_cast<DWORD*>(m_pixels.data())));
+    return bitmap.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+  }
+
+ private:
+  static bool FindPngEncoder(CLSID& clsid) {
+    UINT count = 0, size = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
+    std::vector<BYTE> buffer(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
+    for (UINT i = 0; i < count; ++i) {
+      if (std::wstring(codecs[i].MimeType) == L"image/png") {
+        clsid = codecs[i].Clsid;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  int m_width = 0;
+  int m_height = 0;
+  bool m_printed = false;
+  std::vector<DWORD> m_pixels;  // top-down rows of 0xAARRGGBB
+};
+
+// <folder of the test program>\screenshots\<name>, the folder made when missing.
+std::wstring ScreenshotPath(const std::wstring& name) {
+  wchar_t module[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, module, MAX_PATH);
+  std::wstring folder(module);
+  folder = folder.substr(0, folder.rfind(L'\\') + 1) + L"screenshots";
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  return folder + L"\\" + name;
+}
+
+// The number of live GDI objects of the process, up to a constant.
+//
+// GetGuiResources answers 0 under Wine, so there the count comes from the handle table: Wine
+// puts an object in a slot of a per-process table whose index is the low 16 bits of the
+// handle, and a new object takes a freed slot while there is one and only then the next
+// never-used slot. Making n probe objects, with n larger than the number of freed slots F, so
+// fills every freed slot and n - F fresh ones; with L live objects before the probe, slots
+// 0 .. L + F - 1 had been used, so the highest index among the probes is L + n - 1, and
+// L = highest - n + 1. The probes are deleted again at once, which leaves at least n freed
+// slots, so every probe is made larger than the highest slot ever seen. The count is taken
+// twice with different n, which must agree: that shows the table behaves as assumed here.
+int LiveGdiObjects() {
+  const DWORD reported = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+  if (reported != 0) return static_cast<int>(reported);
+  static int highestSeen = 0;
+  auto countWith = [](int probes) {
+    std::vector<HRGN> regions;
+    int highest = -1;
+    for (int i = 0; i < probes; ++i) {
+      HRGN region = ::CreateRectRgn(0, 0, 1, 1);
+      if (!region) break;
+      regions.push_back(region);
+      highest = (std::max)(highest, static_cast<int>(reinterpret_cast<UINT_PTR>(region) & 0xFFFF));
+    }
+    for (HRGN region : regions) ::DeleteObject(region);
+    highestSeen = (std::max)(highestSeen, highest);
+    return static_cast<int>(regions.size()) == probes ? highest - probes + 1 : -1;
+  };
+  const int first = countWith(highestSeen + 1000);
+  const int second = countWith(highestSeen + 1000);
+  return first == second ? first : -1;
+}
+
+// Private memory of the process. Wine reports a PrivateUsage of 0; its PagefileUsage, the
+// process's anonymous memory as Wine counts it, stands in for it there.
+SIZE_T PrivateBytes() {
+  PROCESS_MEMORY_COUNTERS_EX counters = {};
+  counters.cb = sizeof(counters);
+  if (!::GetProcessMemoryInfo(::GetCurrentProcess(),
+                              reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                              sizeof(counters))) {
+    return 0;
+  }
+  return counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
+}
+
+const wchar_t kLayersXml[] =
+    LR"(<?xml version="1.0" encoding="utf-8"?>
+<dlg name="layers" title="Layered dialog" width="300" height="200" crbk="336699">
+  <base>
+    <testctl name="over" pos="60,40,160,120" color="0000FF"/>
+    <bogus name="skipped"/>
+  </base>
+  <body>
+    <testctl name="under" pos="20,20,120,100" color="FF0000"/>
+    <unknownthing/>
+    <testctl name="right" pos="200,20,280,180" color="00FF00"/>
+  </body>
+</dlg>)";
+
+}  // namespace
+
+TEST(CDlgBase, OpensAsATopLevelWindowOfItsSizeWithBothLayers) {
+  DialogTestSystem system;
+  DialogPtr dialog = Open(kLayersXml);
+  ASSERT_TRUE(dialog);
+  const HWND hWnd = dialog->GetSafeHwnd();
+  ASSERT_TRUE(::IsWindow(hWnd));
+  EXPECT_TRUE(::IsWindowVisible(hWnd));
+  EXPECT_TRUE(dialog->IsInitialised());
+  const DWORD style = static_cast<DWORD>(::GetWindowLongW(hWnd, GWL_STYLE));
+  EXPECT_EQ(0u, style & WS_CHILD);
+  EXPECT_EQ(::GetDesktopWindow(), ::GetAncestor(hWnd, GA_PARENT));
+  EXPECT_EQ(nullptr, ::GetWindow(hWnd, GW_OWNER));
+  EXPECT_EQ(0u, style & WS_CAPTION) << "the template's caption and frame are replaced";
+
+  RECT window, client;
+  ::GetWindowRect(hWnd, &window);
+  ::GetClientRect(hWnd, &client);
+  EXPECT_EQ(300, window.right - window.left);
+  EXPECT_EQ(200, window.bottom - window.top);
+  EXPECT_EQ(300, client.right) << "the whole window is client area";
+  EXPECT_EQ(200, client.bottom);
+  EXPECT_EQ(CSize(300, 200), dialog->GetMinSize());
+  wchar_t title[64] = {};
+  ::GetWindowTextW(hWnd, title, 64);
+  EXPECT_STREQ(L"Layered dialog", title);
+
+  EXPECT_THAT(Names(dialog->GetBaseControls()), ElementsAre(L"over"));
+  EXPECT_THAT(Names(dialog->GetControls()), ElementsAre(L"under", L"right"));
+  for (CControlBase* control : dialog->GetControls()) {
+    EXPECT_EQ(dialog.get(), control->GetParent());
+    EXPECT_EQ(hWnd, control->GetHWND());
+  }
+  const std::string log = system.Log();
+  EXPECT_THAT(log, HasSubstr("no control of type bogus"));
+  EXPECT_THAT(log, HasSubstr("no control of type unknownthing"));
+}
+
+TEST(CDlgBase, DrawsTheBackgroundColourAndTheBaseLayerOverTheBody) {
+  DialogTestSystem system;
+  DialogPtr dialog = Open(kLayersXml);
+  ASSERT_TRUE(dialog);
+  ClientPicture picture(dialog->GetSafeHwnd());
+  ASSERT_TRUE(picture.IsValid());
+  EXPECT_TRUE(picture.SavePng(ScreenshotPath(L"dialog-layers.png")));
+
+  const struct {
+    int x, y;
+    DWORD rgb;
+    const char* where;
+  } kPoints[] = {{5, 5, 0x336699, "background, top left"},
+                 {295, 195, 0x336699, "background, bottom right"},
+                 {190, 100, 0x336699, "background between the controls"},
+                 {30, 30, 0xFF0000, "body control alone"},
+                 {100, 60, 0x0000FF, "base control over the body control"},
+                 {119, 99, 0x0000FF, "last pixel of the body control, under the base control"},
+                 {150, 110, 0x0000FF, "base control alone"},
+                 {240, 100, 0x00FF00, "second body control"}};
+  for (const auto& point : kPoints) {
+    SCOPED_TRACE(point.where);
+    EXPECT_EQ(point.rgb, picture.Rgb(point.x, point.y))
+        << std::hex << picture.Rgb(point.x, point.y);
+  }
+}
+
+TEST(CDlgBase, WindowStylesFollowAppwinAndResize) {
+  DialogTestSystem system;
+  const struct {
+    const wchar_t* attributes;
+    bool toolWindow;
+    bool thickFrame;
+  } kCases[] = {{L"", true, false},
+                {L"appwin=\"0\"", true, false},
+                {L"appwin=\"1\"", false, false},
+                {L"resize=\"1\"", true, true},
+                {L"resize=\"0\"", true, false},
+                {L"resize=\"\"", true, false}};
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(test.attributes)));
+    DialogPtr dialog =
+        Open(DialogXml(std::wstring(L"width=\"160\" height=\"90\" ") + test.attributes, L""));
+    ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+    const HWND hWnd = dialog->GetSafeHwnd();
+    const DWORD style = static_cast<DWORD>(::GetWindowLongW(hWnd, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(::GetWindowLongW(hWnd, GWL_EXSTYLE));
+    EXPECT_EQ(test.toolWindow, (exStyle & WS_EX_TOOLWINDOW) != 0);
+    if (test.toolWindow) {
+      EXPECT_EQ(0u, exStyle & WS_EX_APPWINDOW);
+    }
+    EXPECT_EQ(test.thickFrame, (style & WS_THICKFRAME) != 0);
+    const DWORD kAdded = WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN;
+    EXPECT_EQ(kAdded, style & kAdded);
+    EXPECT_EQ(0u, style & WS_CAPTION);
+    RECT window, client;
+    ::GetWindowRect(hWnd, &window);
+    ::GetClientRect(hWnd, &client);
+    EXPECT_EQ(window.right - window.left, client.right) << "no frame, even a thick one";
+    EXPECT_EQ(window.bottom - window.top, client.bottom);
+  }
+}
+
+TEST(CDlgBase, ResizeBordersAnswerTheHitTestTableUnlessMaximisedOrFixed) {
+  DialogTestSystem system;
+  DialogPtr dialog = Open(DialogXml(L"width=\"300\" height=\"200\" resize=\"1\"", L""));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  auto hitTest = [&dialog](int x, int y) {
+    RECT window;
+    ::GetWindowRect(dialog->GetSafeHwnd(), &window);
+    return ::SendMessageW(dialog->GetSafeHwnd(), WM_NCHITTEST, 0,
+                          MAKELPARAM(window.left + x, window.top + y));
+  };
+  // 300 x 200 with borders 3 deep; the rows of the table are tried in order.
+  const struct {
+    int x, y;
+    LRESULT expected;
+  } kCases[] = {{0, 0, HTTOPLEFT},    {2, 2, HTTOPLEFT},         {3, 1, HTTOP},
+                {150, 2, HTTOP},      {150, 3, HTCLIENT},        {298, 1, HTTOPRIGHT},
+                {297, 1, HTRIGHT},    {0, 199, HTBOTTOMLEFT},    {3, 197, HTBOTTOMLEFT},
+                {3, 196, HTCLIENT},   {2, 196, HTLEFT},          {3, 100, HTCLIENT},
+                {2, 100, HTLEFT},     {297, 197, HTBOTTOMRIGHT}, {299, 199, HTBOTTOMRIGHT},
+                {297, 100, HTRIGHT},  {296, 100, HTCLIENT},      {150, 198, HTBOTTOM},
+                {150, 197, HTCLIENT}, {4, 198, HTBOTTOM},        {150, 100, HTCLIENT}};
+  for (const auto& test : kCases) {
+    EXPECT_EQ(test.expected, hitTest(test.x, test.y)) << "at " << test.x << "," << test.y;
+  }
+
+  ASSERT_TRUE(dialog->OnMaximize());
+  ASSERT_TRUE(dialog->IsZoomed());
+  RECT maximised;
+  ::GetWindowRect(dialog->GetSafeHwnd(), &maximised);
+  const int right = maximised.right - maximised.left - 1;
+  const int bottom = maximised.bottom - maximised.top - 1;
+  for (POINT corner : {POINT{0, 0}, POINT{right, 0}, POINT{0, bottom}, POINT{right, bottom}}) {
+    EXPECT_EQ(HTCLIENT, hitTest(corner.x, corner.y))
+        << "maximised, at " << corner.x << "," << corner.y;
+  }
+  EXPECT_FALSE(dialog->OnMaximize());  // restores
+  EXPECT_EQ(HTTOPLEFT, hitTest(0, 0)) << "restored";
+
+  DialogPtr fixed = Open(DialogXml(L"width=\"300\" height=\"200\"", L""));
+  ASSERT_TRUE(fixed && fixed->GetSafeHwnd());
+  RECT window;
+  ::GetWindowRect(fixed->GetSafeHwnd(), &window);
+  for (POINT corner : {POINT{0, 0}, POINT{299, 199}, POINT{0, 100}}) {
+    EXPECT_EQ(HTCLIENT, ::SendMessageW(fixed->GetSafeHwnd(), WM_NCHITTEST, 0,
+                                       MAKELPARAM(window.left + corner.x, window.top + corner.y)))
+        << "not resizable, at " << corner.x << "," << corner.y;
+  }
+}
+
+TEST(CDlgBase, TranslucencyAndTheColourKeyMakeALayeredWindow) {
+  DialogTestSystem system;
+  const struct {
+    const wchar_t* attributes;
+    bool layered;
+    DWORD flags;
+    BYTE alpha;
+    COLORREF key;
+  } kCases[] = {{L"translucent=\"200\"", true, LWA_ALPHA, 200, 0},
+                {L"translucent=\"200\" crtransparent=\"FF00FF\"", true, LWA_ALPHA, 200, 0},
+                {L"crtransparent=\"FF00FF\"", true, LWA_COLORKEY, 255, RGB(255, 0, 255)},
+                {L"", false, 0, 0, 0}};
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(test.attributes)));
+    DialogPtr dialog =
+        Open(DialogXml(std::wstring(L"width=\"160\" height=\"90\" ") + test.attributes, L""));
+    ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+    const HWND hWnd = dialog->GetSafeHwnd();
+    const bool layered = (::GetWindowLongW(hWnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+    EXPECT_EQ(test.layered, layered);
+    if (!layered) continue;
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(::GetLayeredWindowAttributes(hWnd, &key, &alpha, &flags));
+    EXPECT_EQ(test.flags, flags);
+    if (flags & LWA_ALPHA) {
+      EXPECT_EQ(test.alpha, alpha);
+    }
+    if (flags & LWA_COLORKEY) {
+      EXPECT_EQ(test.key, key);
+    }
+  }
+}
+
+TEST(CDlgBase, MouseMessagesGoToTheBaseControlOverTheBodyControl) {
+  DialogTestSystem system;
+  ParkPointer();
+  DialogPtr dialog =
+      Open(DialogXml(L"width=\"300\" height=\"200\"",
+                     L"<body><testctl name=\"under\" pos=\"20,20,120,100\"/></body>"
+                     L"<base><testctl name=\"over\" pos=\"60,40,160,120\"/></base>"));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  DialogTestControl* under = Control(*dialog, L"under");
+  DialogTestControl* over = Control(*dialog, L"over");
+  ASSERT_TRUE(under && over);
+
+  Click(*dialog, 100, 60);  // where both are
+  EXPECT_EQ(over, dialog->GetHotControl());
+  EXPECT_TRUE(over->Saw("ldown 100,60"));
+  EXPECT_TRUE(over->Saw("lup 100,60"));
+  EXPECT_FALSE(under->SawAny("ldown"));
+  EXPECT_FALSE(under->SawAny("lup"));
+
+  Click(*dialog, 30, 30);  // the body control alone
+  EXPECT_EQ(under, dialog->GetHotControl());
+  EXPECT_TRUE(under->Saw("ldown 30,30"));
+  EXPECT_TRUE(under->Saw("lup 30,30"));
+  EXPECT_FALSE(over->Saw("ldown 30,30"));
+}
+
+TEST(CDlgBase, TheLastControlInOrderThatContainsThePointTakesIt) {
+  DialogTestSystem system;
+  ParkPointer();
+  DialogPtr dialog = Open(DialogXml(L"width=\"300\" height=\"200\"",
+                                    LR"(<body>
+      <testctl name="first" pos="20,20,140,140"/>
+      <testctl name="second" pos="80,80,200,180"/>
+      <testctl name="box" pos="210,20,290,180">
+        <testctl name="c1" pos="0,0,60,100"/>
+        <testctl name="c2" pos="20,40,80,140"/>
+      </testctl>
+    </body>)"));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  DialogTestControl* first = Control(*dialog, L"first");
+  DialogTestControl* second = Control(*dialog, L"second");
+  DialogTestControl* box = Control(*dialog, L"box");
+  DialogTestControl* c1 = Control(*dialog, L"c1");
+  DialogTestControl* c2 = Control(*dialog, L"c2");
+  ASSERT_TRUE(first && second && box && c1 && c2);
+  ASSERT_EQ(CRect(230, 60, 290, 160), c2->GetRect()) << "children are placed in their parent";
+
+  Click(*dialog, 100, 100);  // first and second overlap here
+  EXPECT_TRUE(second->Saw("ldown 100,100"));
+  EXPECT_FALSE(first->SawAny("ldown"));
+
+  Click(*dialog, 240, 80);  // c1 and c2 overlap here
+  EXPECT_TRUE(c2->Saw("ldown 240,80"));
+  EXPECT_TRUE(c2->Saw("lup 240,80"));
+  EXPECT_FALSE(c1->SawAny("ldown"));
+  EXPECT_FALSE(box->SawAny("ldown")) << "a child took the press";
+
+  Click(*dialog, 215, 30);  // c1 alone
+  EXPECT_TRUE(c1->Saw("ldown 215,30"));
+}
+
+TEST(CDlgBase, APressedControlHoldsTheCaptureAndGetsTheMovesAndTheReleaseOutsideIt) {
+  DialogTestSystem system;
+  ParkPointer();
+  DialogPtr dialog = Open(DialogXml(L"width=\"300\" height=\"200\"",
+                                    LR"(<body>
+      <testctl name="drag" pos="20,20,120,100"/>
+      <testctl name="other" pos="150,20,280,180"/>
+    </body>)"));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  DialogTestControl* drag = Control(*dialog, L"drag");
+  DialogTestControl* other = Control(*dialog, L"other");
+  ASSERT_TRUE(drag && other);
+  const HWND hWnd = dialog->GetSafeHwnd();
+
+  SendMouse(*dialog, WM_MOUSEMOVE, 50, 50);
+  SendMouse(*dialog, WM_LBUTTONDOWN, 50, 50, MK_LBUTTON);
+  EXPECT_TRUE(drag->Saw("ldown 50,50"));
+  EXPECT_EQ(hWnd, ::GetCapture());
+
+  SendMouse(*dialog, WM_MOUSEMOVE, 200, 100, MK_LBUTTON);  // over the other control
+  SendMouse(*dialog, WM_MOUSEMOVE, -10, -20, MK_LBUTTON);  // outside the window
+  EXPECT_TRUE(drag->Saw("move 200,100"));
+  EXPECT_TRUE(drag->Saw("move -10,-20"));
+  EXPECT_FALSE(other->Saw("move 200,100")) << "the pressed control keeps the moves";
+  EXPECT_EQ(drag, dialog->GetHotControl());
+
+  SendMouse(*dialog, WM_LBUTTONUP, -10, -20);
+  EXPECT_TRUE(drag->Saw("lup -10,-20"));
+  EXPECT_FALSE(other->SawAny("lup"));
+  EXPECT_NE(hWnd, ::GetCapture());
+  EXPECT_EQ(nullptr, dialog->GetHotControl()) << "released outside";
+
+  SendMouse(*dialog, WM_MOUSEMOVE, 200, 100);
+  EXPECT_EQ(other, dialog->GetHotControl());
+  EXPECT_TRUE(other->Saw("move 200,100"));
+}
+
+TEST(CDlgBase, AHandlerOnTheDialogReceivesTheClicksOfItsControls) {
+  DialogTestSystem system;
+  ParkPointer();
+  DialogPtr dialog = Open(DialogXml(L"width=\"300\" height=\"200\"",
+                                    LR"(
+      <base><testctl id="502" name="basebtn" pos="150,20,280,100"/></base>
+      <body><testctl id="501" name="ok1" pos="20,20,120,100"/></body>)"));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  auto* handler = new DialogTestHandler;  // owned by the system
+  ASSERT_TRUE(TavSystem::RegisterHandler(dialog.get(), handler, L"", FALSE));
+
+  Click(*dialog, 40, 50, MK_SHIFT);
+  Click(*dialog, 200, 60, MK_CONTROL);
+  EXPECT_THAT(handler->calls,
+              ElementsAre(DialogTestHandler::Call{501, L"ok1", NOTIFY_BUTTON_UP, MK_SHIFT,
+                                                  MAKELPARAM(40, 50)},
+                          DialogTestHandler::Call{502, L"basebtn", NOTIFY_BUTTON_UP, MK_CONTROL,
+                                                  MAKELPARAM(200, 60)}));
+}
+
+TEST(CDlgBase, ARepaintOfABodyControlRepaintsTheBaseControlOverItAndNothingEarlier) {
+  DialogTestSystem system;
+  DialogPtr dialog = Open(DialogXml(L"width=\"300\" height=\"200\" crbk=\"336699\"",
+                                    LR"(
+      <base>
+        <testctl name="over" pos="100,80,200,160" color="0000FF"/>
+        <testctl name="apart" pos="220,20,280,60" color="00FF00"/>
+      </base>
+      <body>
+        <testctl name="before" pos="10,10,60,60" color="FFFFFF"/>
+        <testctl name="under" pos="20,20,120,100" color="FF0000"/>
+      </body>)"));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  const HWND hWnd = dialog->GetSafeHwnd();
+  DialogTestControl* over = Control(*dialog, L"over");
+  DialogTestControl* apart = Control(*dialog, L"apart");
+  DialogTestControl* before = Control(*dialog, L"before");
+  DialogTestControl* under = Control(*dialog, L"under");
+  ASSERT_TRUE(over && apart && before && under);
+  ::UpdateWindow(hWnd);
+  ::ValidateRect(hWnd, nullptr);
+  const int overBuilds = over->CacheBuilds();
+  const int apartBuilds = apart->CacheBuilds();
+  const int beforeBuilds = before->CacheBuilds();
+  ASSERT_GT(overBuilds, 0) << "painted once";
+
+  under->SetColor(RGB(255, 255, 0));
+
+  HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(NULLREGION, ::GetUpdateRgn(hWnd, region, FALSE));
+  EXPECT_TRUE(::PtInRegion(region, 30, 30)) << "the control itself";
+  EXPECT_TRUE(::PtInRegion(region, 195, 155)) << "all of the base control over it";
+  EXPECT_FALSE(::PtInRegion(region, 250, 40)) << "a base control elsewhere";
+  EXPECT_FALSE(::PtInRegion(region, 12, 12)) << "a body control drawn before it";
+  ::DeleteObject(region);
+  EXPECT_FALSE(over->IsUpdateValid());
+  EXPECT_TRUE(apart->IsUpdateValid());
+  EXPECT_TRUE(before->IsUpdateValid());
+
+  ::UpdateWindow(hWnd);
+  EXPECT_EQ(overBuilds + 1, over->CacheBuilds()) << "the base control is drawn again";
+  EXPECT_EQ(apartBuilds, apart->CacheBuilds());
+  EXPECT_EQ(beforeBuilds, before->CacheBuilds());
+  ClientPicture picture(hWnd);
+  ASSERT_TRUE(picture.IsValid());
+  EXPECT_EQ(0xFFFF00u, picture.Rgb(80, 50)) << "the new look";
+  EXPECT_EQ(0x0000FFu, picture.Rgb(110, 90)) << "the base control stays on top";
+  EXPECT_EQ(0xFFFFFFu, picture.Rgb(12, 12));
+}
+
+namespace {
+
+// Six body controls of which a, c and f are tab stops; d is hidden and e disabled.
+const wchar_t kTabXml[] =
+    LR"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="300" height="200"><body>
+  <testctl name="a" pos="10,10,40,30" tabstop="1"/>
+  <testctl name="b" pos="50,10,80,30"/>
+  <testctl name="c" pos="90,10,120,30" tabstop="1"/>
+  <testctl name="d" pos="130,10,160,30" tabstop="1" show="0"/>
+  <testctl name="e" pos="170,10,200,30" tabstop="1" disable="1"/>
+  <testctl name="f" pos="210,10,240,30" tabstop="1"/>
+</body></dlg>)";
+
+}  // namespace
+
+TEST(CDlgBase, TabInTheModalLoopMovesTheFocusInOrderAndWrapsAround) {
+  DialogTestSystem system;
+  HeldKeys noModifiers;
+  DialogPtr dialog = Open(kTabXml);
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  for (int i = 0; i < 4; ++i) PostKey(*dialog, VK_TAB);
+  dialog->DoOK();
+  ScheduledCall watchdog(kWaitMs, [&dialog] { dialog->EndModalLoop(kTimedOut); });
+  EXPECT_EQ(IDOK, dialog->RunModalLoop());
+  EXPECT_THAT(DialogTestControl::FocusJournal(), ElementsAre(L"a", L"c", L"f", L"a"));
+  EXPECT_EQ(Control(*dialog, L"a"), dialog->GetFocusControl());
+}
+
+TEST(CDlgBase, ShiftTabMovesTheFocusBackAndCtrlTabLeavesIt) {
+  DialogTestSystem system;
+  DialogPtr dialog = Open(kTabXml);
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  {
+    HeldKeys none;
+    PostKey(*dialog, VK_TAB);
+    MessagePump::Drain();
+  }
+  {
+    HeldKeys shift({VK_SHIFT});
+    ASSERT_LT(::GetKeyState(VK_SHIFT), 0) << "the keyboard state cannot be set";
+    for (int i = 0; i < 3; ++i) {
+      PostKey(*dialog, VK_TAB);
+      MessagePump::Drain();
+    }
+  }
+  EXPECT_THAT(DialogTestControl::FocusJournal(), ElementsAre(L"a", L"f", L"c", L"a"));
+  {
+    HeldKeys ctrl({VK_CONTROL});
+    PostKey(*dialog, VK_TAB);
+    MessagePump::Drain();
+  }
+  EXPECT_THAT(DialogTestControl::FocusJournal(), SizeIs(4)) << "Ctrl+Tab is no focus move";
+  EXPECT_EQ(Control(*dialog, L"a"), dialog->GetFocusControl());
+}
+
+TEST(CDlgBase, AShortcutKeyReachesItsControlWithTheRightModifier) {
+  DialogTestSystem system;
+  DialogPtr dialog = Open(DialogXml(L"width=\"300\" height=\"200\"",
+                                    LR"(<body>
+      <testctl id="601" name="refresh" pos="10,10,60,40" shortcut="F5"/>
+      <testctl id="602" name="keep" pos="70,10,120,40" shortcut="ctrl+k"/>
+    </body>)"));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  auto* handler = new DialogTestHandler;  // owned by the system
+  ASSERT_TRUE(TavSystem::RegisterHandler(dialog.get(), handler, L"", FALSE));
+  const struct {
+    UINT key;
+    bool ctrl;
+    UINT id;  // 0: no control takes it
+    const wchar_t* name;
+  } kCases[] = {{VK_F5, false, 601, L"refresh"},
+                {VK_F5, true, 0, L""},
+                {'K', false, 0, L""},
+                {'K', true, 602, L"keep"}};
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(testing::Message() << "key " << test.key << (test.ctrl ? " with Ctrl" : ""));
+    handler->calls.clear();
+    {
+      HeldKeys held(test.ctrl ? std::vector<int>{VK_CONTROL} : std::vector<int>{});
+      PostKey(*dialog, test.key);
+      MessagePump::Drain();
+    }
+    if (test.id == 0) {
+      EXPECT_THAT(handler->calls, IsEmpty());
+      continue;
+    }
+    EXPECT_THAT(handler->calls,
+                ElementsAre(DialogTestHandler::Call{test.id, test.name, NOTIFY_BUTTON_DOWN, 0, 0},
+                            DialogTestHandler::Call{test.id, test.name, NOTIFY_BUTTON_UP, 0, 0}));
+  }
+}
+
+TEST(CDlgBase, ModalRunEndsWithTheResultOfTheEndMessage) {
+  DialogTestSystem system;
+  const struct {
+    const char* how;
+    std::function<void(CDlgBase&)> end;
+    INT_PTR expected;
+  } kCases[] = {
+      {"DoOK", [](CDlgBase& d) { d.DoOK(); }, IDOK},
+      {"DoCancel", [](CDlgBase& d) { d.DoCancel(); }, IDCANCEL},
+      {"DoYes", [](CDlgBase& d) { d.DoYes(); }, IDYES},
+      {"DoNo", [](CDlgBase& d) { d.DoNo(); }, IDNO},
+      {"DoClose", [](CDlgBase& d) { d.DoClose(); }, IDCANCEL},
+      {"own value", [](CDlgBase& d) { d.PostMessage(kEndMessage, 42, 0); }, 42},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.how);
+    DialogPtr dialog(
+        TavSystem::CreateXmlDialog(DialogXml(L"width=\"160\" height=\"90\"", L"").c_str(), nullptr,
+                                   L"", TRUE, kTemplate, FALSE));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(nullptr, dialog->GetSafeHwnd()) << "a modal dialog's window comes with its run";
+    auto* handler = new DialogTestHandler;  // owned by the system
+    handler->onInit = [&test](CTavObject* object) { test.end(*static_cast<CDlgBase*>(object)); };
+    ASSERT_TRUE(TavSystem::RegisterHandler(dialog.get(), handler, L"", FALSE));
+    ScheduledCall watchdog(kWaitMs, [&dialog] { dialog->EndModalLoop(kTimedOut); });
+    EXPECT_EQ(test.expected, dialog->DoModal());
+    EXPECT_EQ(1, handler->inits);
+    EXPECT_EQ(nullptr, dialog->GetSafeHwnd()) << "the run's window is gone";
+  }
+}
+
+TEST(CDlgBase, TheEndMessageStopsTheDialogsTimersBeforeTheRunEnds) {
+  DialogTestSystem system;
+  for (WPARAM result : {static_cast<WPARAM>(IDOK), static_cast<WPARAM>(42)}) {
+    SCOPED_TRACE(testing::Message() << "result " << result);
+    DialogPtr dialog = Open(DialogXml(L"width=\"160\" height=\"90\"", L""));
+    ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+    dialog->CTimer::SetTimer(500, L"app", TRUE);
+    ASSERT_TRUE(dialog->HasTimerName(L"")) << "the animation timer runs";
+    ASSERT_TRUE(dialog->HasTimerName(L"app"));
+    dialog->PostMessage(kEndMessage, result, 0);
+    ScheduledCall watchdog(kWaitMs, [&dialog] { dialog->EndModalLoop(kTimedOut); });
+    EXPECT_EQ(static_cast<int>(result), dialog->RunModalLoop());
+    EXPECT_TRUE(dialog->IsWindow()) << "the window outlives a loop it did not start";
+    EXPECT_FALSE(dialog->HasTimerName(L""));
+    EXPECT_FALSE(dialog->HasTimerName(L"app"));
+  }
+}
+
+TEST(CDlgBase, EscapeAndEnterDoNotEndTheModalRun) {
+  DialogTestSystem system;
+  HeldKeys noModifiers;
+  DialogPtr dialog = Open(DialogXml(L"width=\"160\" height=\"90\"", L""));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  PostKey(*dialog, VK_ESCAPE);
+  PostKey(*dialog, VK_RETURN);
+  dialog->PostMessage(kEndMessage, 42, 0);
+  ScheduledCall watchdog(kWaitMs, [&dialog] { dialog->EndModalLoop(kTimedOut); });
+  EXPECT_EQ(42, dialog->RunModalLoop());
+}
+
+TEST(CDlgBase, TheAnimationTickReachesEveryControlOnTheUiThread) {
+  DialogTestSystem system;
+  DialogPtr dialog = Open(DialogXml(L"width=\"300\" height=\"200\"",
+                                    LR"(
+      <base><testctl name="top" pos="0,0,20,20"/></base>
+      <body><testctl name="box" pos="30,30,130,130"><testctl name="inner" pos="0,0,20,20"/>
+      </testctl></body>)"));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  std::vector<DialogTestControl*> controls = {Control(*dialog, L"top"), Control(*dialog, L"box"),
+                                              Control(*dialog, L"inner")};
+  for (DialogTestControl* control : controls) ASSERT_TRUE(control);
+  const bool ticked = MessagePump::RunUntil([&controls] {
+    for (DialogTestControl* control : controls) {
+      if (control->TickThreads().size() < 3) return false;
+    }
+    return true;
+  });
+  ASSERT_TRUE(ticked) << "no three ticks within " << kWaitMs << " ms";
+  for (DialogTestControl* control : controls) {
+    EXPECT_THAT(control->TickThreads(), Each(::GetCurrentThreadId()));
+  }
+}
+
+TEST(CDlgBase, AnApplicationTimerReachesTheHandlersOnTheUiThread) {
+  DialogTestSystem system;
+  DialogPtr dialog = Open(DialogXml(L"width=\"160\" height=\"90\"", L""));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  auto* handler = new DialogTestHandler;  // owned by the system
+  ASSERT_TRUE(TavSystem::RegisterHandler(dialog.get(), handler, L"", FALSE));
+  const UINT timerId = dialog->CTimer::SetTimer(40, L"apptick", TRUE);
+  ASSERT_NE(0u, timerId);
+  ASSERT_TRUE(MessagePump::RunUntil([handler] { return handler->ticks.size() >= 3; }))
+      << "no three ticks within " << kWaitMs << " ms";
+  dialog->KillAllTimers();
+  // The dialog's animation ticks, which came in between, are not the handlers' business.
+  EXPECT_THAT(handler->ticks,
+              Each(DialogTestHandler::Tick{timerId, L"apptick", ::GetCurrentThreadId()}));
+}
+
+TEST(CDlgBase, OpeningAndClosingTwoHundredTimesLeavesNoWindowsGdiObjectsOrMemory) {
+  DialogTestSystem system;
+  const std::wstring xml = DialogXml(L"width=\"300\" height=\"200\" crbk=\"336699\"",
+                                     LR"(
+      <base><testctl name="over" pos="60,40,160,120" color="0000FF"/></base>
+      <body><testctl name="under" pos="20,20,120,100" color="FF0000">
+        <testctl name="inner" pos="5,5,30,30" color="00FF00"/></testctl></body>)");
+  std::vector<HWND> windows;
+  auto openAndClose = [&xml, &windows] {
+    CDlgBase* dialog =
+        TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, TRUE);
+    if (!dialog) return false;
+    windows.push_back(dialog->GetSafeHwnd());
+    ::UpdateWindow(dialog->GetSafeHwnd());  // paints: the memory surface and the caches
+    MessagePump::Drain();
+    TavSystem::Instance()->RemoveDialog(dialog);
+    MessagePump::Drain();
+    return true;
+  };
+  // The first dialogs make what a process makes once (classes, fonts, caches).
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(openAndClose());
+  const int objectsBefore = CWnd::GetPermanentHandleCount();
+  const int gdiBefore = LiveGdiObjects();
+  const SIZE_T memoryBefore = PrivateBytes();
+  ASSERT_GE(gdiBefore, 0) << "the GDI object count cannot be taken";
+
+  const DWORD start = ::GetTickCount();
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(openAndClose()) << "dialog " << i;
+  std::printf("200 dialogs opened and closed in %lu ms\n", ::GetTickCount() - start);
+
+  EXPECT_EQ(0, TavSystem::Instance()->GetDialogCount());
+  int alive = 0;
+  for (HWND hWnd : windows) alive += ::IsWindow(hWnd) ? 1 : 0;
+  EXPECT_EQ(0, alive) << "windows left of " << windows.size();
+  EXPECT_EQ(objectsBefore, CWnd::GetPermanentHandleCount());
+  const int gdiAfter = LiveGdiObjects();
+  ASSERT_GE(gdiAfter, 0) << "the GDI object count cannot be taken";
+  // One object kept per dialog would be 200.
+  EXPECT_LT(gdiAfter - gdiBefore, 20)
+      << gdiBefore << " GDI objects before, " << gdiAfter << " after";
+  const SIZE_T memoryAfter = PrivateBytes();
+  ASSERT_NE(0u, memoryAfter) << "the private memory cannot be read";
+  std::printf("private memory %lu KB before, %lu KB after\n",
+              static_cast<unsigned long>(memoryBefore / 1024),
+              static_cast<unsigned long>(memoryAfter / 1024));
+  // A paint surface (300 x 200 x 4 bytes) kept per dialog would be 48 MB, its controls'
+  // drawing caches 9 MB; without a leak about 250 KB of heap noise was seen.
+  const SIZE_T grown = memoryAfter > memoryBefore ? memoryAfter - memoryBefore : 0;
+  EXPECT_LT(grown, 3u * 1024 * 1024);
+}
+
+TEST(CDlgBase, BadXmlOpensAnEmptyWindowWithALogLine) {
+  DialogTestSystem system;
+  const struct {
+    const wchar_t* xml;
+    const char* logged;
+  } kCases[] = {
+      {L"<?xml version=\"1.0\"?><dlg width=\"100\" <body>", "does not parse"},
+      {L"<?xml version=\"1.0\"?><popup width=\"100\"><body><testctl name=\"x\"/></body></popup>",
+       "has no <dlg> element"},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.logged);
+    DialogPtr dialog = Open(test.xml);
+    ASSERT_TRUE(dialog);
+    const HWND hWnd = dialog->GetSafeHwnd();
+    ASSERT_TRUE(::IsWindow(hWnd));
+    EXPECT_TRUE(::IsWindowVisible(hWnd));
+    EXPECT_THAT(dialog->GetControls(), IsEmpty());
+    EXPECT_THAT(dialog->GetBaseControls(), IsEmpty());
+    EXPECT_EQ(CSize(0, 0), dialog->GetMinSize());
+    RECT window;
+    ::GetWindowRect(hWnd, &window);
+    EXPECT_EQ(0, window.right - window.left);
+    EXPECT_EQ(0, window.bottom - window.top);
+    EXPECT_THAT(system.Log(), HasSubstr(test.logged));
+  }
+  EXPECT_THAT(DialogTestControl::DestroyJournal(), IsEmpty()) << "nothing was made";
+}
