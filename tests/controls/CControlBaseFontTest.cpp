@@ -13,6 +13,7 @@
 #include "core/CLogger.h"
 #include "core/TavSystem.h"
 #include "tests/support/ControlTestHost.h"
+#include "tests/support/FreshSystem.h"
 #include "tests/support/TempFolder.h"
 
 using testing::HasSubstr;
@@ -37,28 +38,10 @@ class TestLabel : public CControlBaseFont {
   }
 };
 
-// A fresh system that knows "testlabel" and logs every level into a folder of its own;
-// with a folder, the system reads the UI package found there.
-class TestSystem {
+class TestSystem : public FreshSystem {
  public:
-  explicit TestSystem(LPCWSTR exeFolder = L"") {
-    TavSystem::Release();
-    TavSystem::SetExePath(exeFolder);
-    auto* factory = new ControlFactory{&TestLabel::ElementName, &TestLabel::Create, nullptr};
-    TavSystem::Instance()->RegisterControlFactory(factory);  // the system owns it
-    CLogger* logger = CLogger::Instance();
-    logger->SetLogFile(m_folder.File(L"test.log").c_str());
-    logger->SetLevel(0);
-  }
-  ~TestSystem() {
-    TavSystem::Release();
-    TavSystem::SetExePath(L"");
-  }
-  std::string Log() const { return m_folder.Read(L"test.log"); }
-  const TempFolder& Folder() const { return m_folder; }
-
- private:
-  TempFolder m_folder;
+  explicit TestSystem(LPCWSTR exeFolder = L"")
+      : FreshSystem(exeFolder, {{&TestLabel::ElementName, &TestLabel::Create, nullptr}}) {}
 };
 
 std::wstring TestFolder() {

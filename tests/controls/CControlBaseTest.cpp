@@ -15,6 +15,7 @@
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
 #include "tests/support/ControlTestHost.h"
+#include "tests/support/FreshSystem.h"
 #include "tests/support/TempFolder.h"
 
 using testing::HasSubstr;
@@ -97,26 +98,10 @@ class TestBox : public CControlBase {
   COLORREF m_color = RGB(0, 0, 0);
 };
 
-// A fresh system that knows "testbox" and logs every level into a folder of its own.
-class TestSystem {
+class TestSystem : public FreshSystem {
  public:
-  explicit TestSystem(LPCWSTR exeFolder = L"") {
-    TavSystem::Release();
-    TavSystem::SetExePath(exeFolder);
-    auto* factory = new ControlFactory{&TestBox::ElementName, &TestBox::Create, nullptr};
-    TavSystem::Instance()->RegisterControlFactory(factory);  // the system owns it
-    CLogger* logger = CLogger::Instance();
-    logger->SetLogFile(m_folder.File(L"test.log").c_str());
-    logger->SetLevel(0);
-  }
-  ~TestSystem() {
-    TavSystem::Release();
-    TavSystem::SetExePath(L"");
-  }
-  std::string Log() const { return m_folder.Read(L"test.log"); }
-
- private:
-  TempFolder m_folder;
+  explicit TestSystem(LPCWSTR exeFolder = L"")
+      : FreshSystem(exeFolder, {{&TestBox::ElementName, &TestBox::Create, nullptr}}) {}
 };
 
 struct HandlerCall {

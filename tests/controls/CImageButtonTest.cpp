@@ -12,6 +12,7 @@
 #include "core/CLogger.h"
 #include "core/TavSystem.h"
 #include "tests/support/ControlTestHost.h"
+#include "tests/support/FreshSystem.h"
 #include "tests/support/TempFolder.h"
 
 using testing::ElementsAre;
@@ -25,22 +26,7 @@ const DWORD kYellow = 0xFFFF00;
 const CPoint kInside(20, 10);
 const CPoint kOutside(60, 10);
 
-// A fresh system with the built-in control records, logging into a folder of its own.
-class TestSystem {
- public:
-  TestSystem() {
-    TavSystem::Release();
-    TavSystem::Instance();
-    CLogger* logger = CLogger::Instance();
-    logger->SetLogFile(m_folder.File(L"test.log").c_str());
-    logger->SetLevel(0);
-  }
-  ~TestSystem() { TavSystem::Release(); }
-  const TempFolder& Folder() const { return m_folder; }
-
- private:
-  TempFolder m_folder;
-};
+using TestSystem = FreshSystem;
 
 // Saves a strip of four opaque 12-pixel frames: normal red, hover green, pressed blue,
 // disabled yellow. Returns its path, "" on failure.

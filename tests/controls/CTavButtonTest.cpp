@@ -15,6 +15,7 @@
 #include "core/CTavHandler.h"
 #include "core/TavSystem.h"
 #include "tests/support/ControlTestHost.h"
+#include "tests/support/FreshSystem.h"
 #include "tests/support/TempFolder.h"
 
 using testing::ElementsAre;
@@ -31,24 +32,7 @@ const DWORD kGreen = 0x00FF00;
 const DWORD kBlue = 0x0000FF;
 const DWORD kYellow = 0xFFFF00;
 
-// A fresh system with the built-in control records, logging every level into a folder of its
-// own.
-class TestSystem {
- public:
-  TestSystem() {
-    TavSystem::Release();
-    TavSystem::Instance();
-    CLogger* logger = CLogger::Instance();
-    logger->SetLogFile(m_folder.File(L"test.log").c_str());
-    logger->SetLevel(0);
-  }
-  ~TestSystem() { TavSystem::Release(); }
-  std::string Log() const { return m_folder.Read(L"test.log"); }
-  const TempFolder& Folder() const { return m_folder; }
-
- private:
-  TempFolder m_folder;
-};
+using TestSystem = FreshSystem;
 
 // Saves a strip of four square frames in the colours normal red, hover green, pressed blue,
 // disabled yellow, and returns its path ("" on failure). With a hollow centre, each frame is

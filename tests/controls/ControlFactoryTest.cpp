@@ -14,6 +14,7 @@
 #include "core/ControlFactory.h"
 #include "core/TavSystem.h"
 #include "tests/support/ControlTestHost.h"
+#include "tests/support/FreshSystem.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -52,22 +53,7 @@ ControlFactory* NewRecord(void (*release)() = nullptr) {
   return new ControlFactory{&FactoryBox::ElementName, &CreateFactoryBoxAs<FactoryBox>, release};
 }
 
-// A fresh system that logs every level into a folder of its own.
-class TestSystem {
- public:
-  TestSystem() {
-    TavSystem::Release();
-    TavSystem::Instance();
-    CLogger* logger = CLogger::Instance();
-    logger->SetLogFile(m_folder.File(L"test.log").c_str());
-    logger->SetLevel(0);
-  }
-  ~TestSystem() { TavSystem::Release(); }
-  std::string Log() const { return m_folder.Read(L"test.log"); }
-
- private:
-  TempFolder m_folder;
-};
+using TestSystem = FreshSystem;
 
 std::unique_ptr<CControlBase> Create(LPCWSTR name, HWND hWnd = nullptr,
                                      CTavObject* parent = nullptr) {
