@@ -2,6 +2,7 @@
 
 #include "controls/base/CControlBaseFont.h"
 #include "core/TavSystem.h"
+#include "windows/CDlgBase.h"
 
 namespace {
 template <class T>
@@ -22,6 +23,14 @@ CTavObject* CTavHandler::GetControl(LPCWSTR name) const {
 
 CTavObject* CTavHandler::GetControl(UINT id) const {
   return m_object ? TavSystem::FindControlById(m_object, id) : nullptr;
+}
+
+CDlgBase* CTavHandler::GetControlDialog(UINT id) const {
+  CTavObject* found = GetControl(id);
+  if (!found) return nullptr;
+  if (found->IsClass(L"dlg")) return static_cast<CDlgBase*>(found);
+  auto* control = dynamic_cast<CControlBase*>(found);
+  return control ? control->GetParentDialog(TRUE) : nullptr;
 }
 
 CString CTavHandler::GetControlTitle(LPCWSTR name) const {

@@ -3,6 +3,7 @@
 
 #include "platform/mfc/CString.h"
 
+class CDlgBase;
 class CTavObject;
 
 // Base of the objects that receive the control events, timer ticks and the initialisation call
@@ -27,6 +28,8 @@ class CTavHandler {
   // the control is not found.
   CTavObject* GetControl(LPCWSTR name) const;
   CTavObject* GetControl(UINT id) const;
+  // The dialog that owns the control with that id (through popups), or null.
+  CDlgBase* GetControlDialog(UINT id) const;
   CString GetControlTitle(LPCWSTR name) const;
   void SetControlTitle(LPCWSTR name, const CString& title);
   void SetControlDisable(LPCWSTR name, BOOL disable);

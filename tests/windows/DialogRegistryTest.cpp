@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CTavHandler.h"
 #include "core/TavSystem.h"
 #include "tests/support/DialogTestControl.h"
 #include "tests/support/DialogTestHandler.h"
@@ -184,6 +185,14 @@ TEST(DialogRegistry, FindControlByIdSearchesOtherDialogsBodiesButNotTheirBaseLay
 
   EXPECT_EQ(L"abody", nameOf(TavSystem::FindControlInDialogs(701)));
   EXPECT_EQ(L"(none)", nameOf(TavSystem::FindControlInDialogs(702)));
+
+  // A handler on one dialog finds the dialog of a control by id, another dialog's included.
+  auto* handler = new CTavHandler;  // owned by the system
+  ASSERT_TRUE(TavSystem::RegisterHandler(b, handler, L"", FALSE));
+  EXPECT_EQ(b, handler->GetControlDialog(801));
+  EXPECT_EQ(a, handler->GetControlDialog(703));
+  EXPECT_EQ(b, handler->GetControlDialog(b->GetID()));
+  EXPECT_EQ(nullptr, handler->GetControlDialog(999));
 }
 
 TEST(DialogRegistry, FindControlSearchesTheBodyBeforeTheBaseLayer) {
