@@ -265,8 +265,8 @@ void CDlgBase::ApplyControlValues() {
 
 void CDlgBase::SetControlValue(const CString& controlName, const CString& attribute,
                                const CString& value) {
+  // Read only while the dialog initialises: callers queue values before it runs.
   m_pendingValues.push_back({controlName, attribute, value});
-  if (m_initialised) ApplyControlValues();
 }
 
 void CDlgBase::SetMinSize(int width, int height) {
