@@ -457,13 +457,26 @@ BOOL TavSystem::LoadImageFile(LPCWSTR name, BOOL useEmbeddedColorManagement,
 BOOL TavSystem::LoadImageReference(LPCWSTR reference, BOOL useEmbeddedColorManagement,
                                    Gdiplus::Image*& image) {
   image = nullptr;
-  CString value = reference;
-  if (value.Find(L"skin:") == 0) value = GetImageFile(value);
+  const CString value = ResolveSkinReference(reference);
   if (value.IsEmpty()) return FALSE;
-  if (value.Find(L'.') >= 0) return LoadImageFile(value, useEmbeddedColorManagement, image);
-  UINT resourceId = static_cast<UINT>(_wtoi(value));
-  return LoadImageFromResource(resourceId, L"PNG", useEmbeddedColorManagement, image) ||
-         LoadImageFromResource(resourceId, L"BMP", useEmbeddedColorManagement, image);
+  return LoadByReferenceKind(
+      value,
+      [&](const CString& file) { return LoadImageFile(file, useEmbeddedColorManagement, image); },
+      [&](UINT id, LPCWSTR type) {
+        return LoadImageFromResource(id, type, useEmbeddedColorManagement, image);
+      });
+}
+
+CString TavSystem::ResolveSkinReference(const CString& value) const {
+  return value.Find(L"skin:") == 0 ? GetImageFile(value) : value;
+}
+
+BOOL TavSystem::LoadByReferenceKind(
+    const CString& reference, const std::function<BOOL(const CString& file)>& loadFile,
+    const std::function<BOOL(UINT id, LPCWSTR type)>& loadResource) {
+  if (reference.Find(L'.') >= 0) return loadFile(reference);
+  const UINT resourceId = static_cast<UINT>(_wtoi(reference));
+  return loadResource(resourceId, L"PNG") || loadResource(resourceId, L"BMP");
 }
 
 BOOL TavSystem::LoadXmlFile(CXmlDocument& document, LPCWSTR name) {

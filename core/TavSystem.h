@@ -6,6 +6,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -100,6 +101,13 @@ class TavSystem : public Singleton<TavSystem> {
   // value or an empty table entry; the caller owns the image.
   BOOL LoadImageReference(LPCWSTR reference, BOOL useEmbeddedColorManagement,
                           Gdiplus::Image*& image);
+  // The two steps every image attribute shares: a "skin:" name becomes the image table's file
+  // (unchanged otherwise), and a reference without '.' is a resource id tried as "PNG", then
+  // "BMP", any other one a file.
+  CString ResolveSkinReference(const CString& value) const;
+  static BOOL LoadByReferenceKind(const CString& reference,
+                                  const std::function<BOOL(const CString& file)>& loadFile,
+                                  const std::function<BOOL(UINT id, LPCWSTR type)>& loadResource);
   // A package entry, inflated once and cached for the life of the package; null when it cannot
   // be read. The cache owns the bytes.
   const BYTE* ReadZipFile(LPCWSTR name, DWORD& size);

@@ -88,8 +88,7 @@ HRESULT CControlBaseFont::SetAttribute(const CString& name, const CString& value
 }
 
 HRESULT CControlBaseFont::OnAttributeImage(const CString& value, BOOL loading) {
-  CString reference = value;
-  if (reference.Find(L"skin:") == 0) reference = TavSystem::Instance()->GetImageFile(reference);
+  const CString reference = TavSystem::Instance()->ResolveSkinReference(value);
   if (reference.IsEmpty() || !LoadImage(reference)) {
     TavSystem::LogEvent(4, L"Control %s: image \"%s\" could not be loaded", m_name, value);
     return E_FAIL;
@@ -169,9 +168,9 @@ UINT CControlBaseFont::GetDrawTextVAlign() const {
 }
 
 BOOL CControlBaseFont::LoadImage(const CString& reference) {
-  if (reference.Find(L'.') >= 0) return SetImageFile(reference);
-  UINT resourceId = static_cast<UINT>(_wtoi(reference));
-  return SetImageResource(resourceId, L"PNG") || SetImageResource(resourceId, L"BMP");
+  return TavSystem::LoadByReferenceKind(
+      reference, [this](const CString& file) { return SetImageFile(file); },
+      [this](UINT id, LPCWSTR type) { return SetImageResource(id, type); });
 }
 
 std::unique_ptr<Gdiplus::Font> CControlBaseFont::CreateTitleFont() const {

@@ -93,17 +93,11 @@ HRESULT CTavButton::SetAttribute(const CString& name, const CString& value, BOOL
 }
 
 HRESULT CTavButton::OnAttributeImageBtn(const CString& value, BOOL loading) {
-  CString reference = value;
-  if (reference.Find(L"skin:") == 0) reference = TavSystem::Instance()->GetImageFile(reference);
-  BOOL loaded = FALSE;
-  if (!reference.IsEmpty()) {
-    if (reference.Find(L'.') < 0) {
-      const UINT resourceId = static_cast<UINT>(_wtoi(reference));
-      loaded = SetBtnImageResource(resourceId, L"PNG") || SetBtnImageResource(resourceId, L"BMP");
-    } else {
-      loaded = SetBtnImageFile(reference);
-    }
-  }
+  const CString reference = TavSystem::Instance()->ResolveSkinReference(value);
+  const BOOL loaded = !reference.IsEmpty() &&
+                      TavSystem::LoadByReferenceKind(
+                          reference, [this](const CString& file) { return SetBtnImageFile(file); },
+                          [this](UINT id, LPCWSTR type) { return SetBtnImageResource(id, type); });
   if (!loaded) {
     TavSystem::LogEvent(4, L"Button %s: icon \"%s\" could not be loaded", m_name, value);
     return E_FAIL;
