@@ -218,24 +218,39 @@ CString TavSystem::LanguageName(DWORD languageId) {
 }
 
 namespace {
-BOOL ReadVersion(OSVERSIONINFOEXW& version) {
-  version = {};
-  version.dwOSVersionInfoSize = sizeof(version);
-  if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version))) return TRUE;
-  version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-  return GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version));
+// The system's version cannot change while the program runs, and every font control asks for
+// it when it is made: it is read once.
+struct SystemVersion {
+  BOOL read = FALSE;
+  OSVERSIONINFOEXW info = {};
+};
+
+const SystemVersion& Version() {
+  static const SystemVersion version = [] {
+    SystemVersion result;
+    result.info.dwOSVersionInfoSize = sizeof(result.info);
+    result.read = GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&result.info));
+    if (!result.read) {
+      result.info = {};
+      result.info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+      result.read = GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&result.info));
+    }
+    return result;
+  }();
+  return version;
 }
 }  // namespace
 
 CString TavSystem::GetOSName() {
-  OSVERSIONINFOEXW version;
-  if (!ReadVersion(version)) return CString();
-  return OSName(version.dwPlatformId, version.dwMajorVersion, version.dwMinorVersion);
+  const SystemVersion& version = Version();
+  if (!version.read) return CString();
+  return OSName(version.info.dwPlatformId, version.info.dwMajorVersion,
+                version.info.dwMinorVersion);
 }
 
 int TavSystem::GetOSMajorVersion() {
-  OSVERSIONINFOEXW version;
-  return ReadVersion(version) ? static_cast<int>(version.dwMajorVersion) : 0;
+  const SystemVersion& version = Version();
+  return version.read ? static_cast<int>(version.info.dwMajorVersion) : 0;
 }
 
 CString TavSystem::OSName(DWORD platformId, DWORD major, DWORD minor) {
