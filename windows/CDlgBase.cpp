@@ -1,6 +1,7 @@
 #include "windows/CDlgBase.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/CTavHandler.h"
 #include "core/IBaseTask.h"
@@ -206,6 +207,7 @@ BOOL CDlgBase::OnInitDialog() {
   logFont.lfHeight = -(GetDeviceCaps(screen, LOGPIXELSY) * 10) / 72;
   ReleaseDC(nullptr, screen);
   logFont.lfWeight = 600;
+  if (m_font) DeleteObject(m_font);  // a window made again from the same object
   m_font = CreateFontIndirectW(&logFont);
 
   ::SetWindowPos(m_hWnd, m_topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, m_minSize.cx, m_minSize.cy,
@@ -443,7 +445,7 @@ void CDlgBase::PaintInto(HDC target, const CRect& update) {
          update.left, update.top, SRCCOPY);
 }
 
-std::vector<CDlgBase::Layer*> CDlgBase::DrawingOrder() {
+std::array<CDlgBase::Layer*, 4> CDlgBase::DrawingOrder() {
   return {&m_bodyAreas, &m_baseAreas, &m_bodyControls, &m_baseControls};
 }
 
@@ -458,11 +460,14 @@ LRESULT CDlgBase::OnControlUpdate(CRect rect, BOOL update, CControlBase* control
   if (update) control->SetUpdate(FALSE);
   // Nothing is on screen before initialisation ends, and the window is painted whole then.
   if (!m_initialised || !m_hWnd) return 0;
+  // The top-level entry that holds the control: up its parents, not down every subtree.
+  CControlBase* top = control;
+  while (auto* parent = dynamic_cast<CControlBase*>(top->GetParent())) top = parent;
   CRect repaint = rect;
   bool met = false;
   for (Layer* layer : DrawingOrder()) {
     for (CControlBase* entry : *layer) {
-      if (entry == control || entry->Contains(control)) {
+      if (entry == top) {
         met = true;
         continue;
       }
@@ -497,7 +502,9 @@ void CDlgBase::OnSize(UINT type) {
   CRect window;
   GetWindowRect(&window);
   if (!minimised) {
-    SetWindowRgn(CreateRectRgn(0, 0, window.Width(), window.Height()), TRUE);  // the window owns it
+    // The window owns the region once it is set; a region it refused is ours to delete.
+    HRGN region = CreateRectRgn(0, 0, window.Width(), window.Height());
+    if (region && !SetWindowRgn(region, TRUE)) DeleteObject(region);
     m_borderWidth = m_borderHeight = maximised ? 0 : 3;
     ApplyTranslucency();
   }

@@ -3,6 +3,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -123,7 +124,7 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   static BOOL TakesMouse(CControlBase* control, UINT flags, CPoint point);
   static UINT ModifierValue();
   // Every list in drawing order: body areas, base areas, body controls, base controls.
-  std::vector<Layer*> DrawingOrder();
+  std::array<Layer*, 4> DrawingOrder();
 
   UINT m_templateId;
   BOOL m_initialised = FALSE;
