@@ -856,44 +856,31 @@ void CDlgBase::DoClose() {
   PostMessage(kEndDialogMessage, IDCANCEL, 0);
 }
 
+namespace {
+std::function<bool(const CControlBase&)> Named(LPCWSTR name) {
+  return [name](const CControlBase& control) { return control.GetName() == name; };
+}
+std::function<bool(const CControlBase&)> WithId(UINT id) {
+  return [id](const CControlBase& control) { return control.GetID() == id; };
+}
+}  // namespace
+
 CControlBase* CDlgBase::FindControl(LPCWSTR name) {
   if (!name) return nullptr;
-  for (Layer* layer : {&m_bodyControls, &m_bodyAreas}) {
-    for (CControlBase* control : *layer) {
-      if (control->GetName() == name) return control;
-      if (CControlBase* found = control->FindControl(name)) return found;
-    }
-  }
-  return nullptr;
+  return CControlBase::FindIn({&m_bodyControls, &m_bodyAreas}, Named(name), TRUE);
 }
 
 CControlBase* CDlgBase::FindControlByID(UINT id) {
-  for (Layer* layer : {&m_bodyControls, &m_bodyAreas}) {
-    for (CControlBase* control : *layer) {
-      if (control->GetID() == id) return control;
-      if (CControlBase* found = control->FindControlByID(id)) return found;
-    }
-  }
-  return nullptr;
+  return CControlBase::FindIn({&m_bodyControls, &m_bodyAreas}, WithId(id), TRUE);
 }
 
 CControlBase* CDlgBase::FindBaseControl(LPCWSTR name) {
   if (!name) return nullptr;
-  for (Layer* layer : {&m_baseControls, &m_baseAreas}) {
-    for (CControlBase* control : *layer) {
-      if (control->GetName() == name) return control;
-    }
-  }
-  return nullptr;
+  return CControlBase::FindIn({&m_baseControls, &m_baseAreas}, Named(name), FALSE);
 }
 
 CControlBase* CDlgBase::FindBaseControlByID(UINT id) {
-  for (Layer* layer : {&m_baseControls, &m_baseAreas}) {
-    for (CControlBase* control : *layer) {
-      if (control->GetID() == id) return control;
-    }
-  }
-  return nullptr;
+  return CControlBase::FindIn({&m_baseControls, &m_baseAreas}, WithId(id), FALSE);
 }
 
 CControlBase* CDlgBase::SetControlRect(CControlBase* control, CRect rect) {

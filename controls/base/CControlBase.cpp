@@ -546,25 +546,32 @@ void CControlBase::RemoveControlsOfClass(LPCWSTR elementName) {
   }
 }
 
-CControlBase* CControlBase::FindControl(LPCWSTR name) {
-  if (!name) return nullptr;
-  for (const auto* list : {&m_controls, &m_areas}) {
+CControlBase* CControlBase::FindIn(std::initializer_list<const std::vector<CControlBase*>*> lists,
+                                   const std::function<bool(const CControlBase&)>& match,
+                                   BOOL deep) {
+  for (const auto* list : lists) {
     for (CControlBase* child : *list) {
-      if (child->m_name == name) return child;
-      if (CControlBase* found = child->FindControl(name)) return found;
+      if (match(*child)) return child;
+      if (!deep) continue;
+      if (CControlBase* found = FindIn({&child->m_controls, &child->m_areas}, match, TRUE)) {
+        return found;
+      }
     }
   }
   return nullptr;
 }
 
+CControlBase* CControlBase::FindControl(LPCWSTR name) {
+  if (!name) return nullptr;
+  return FindIn(
+      {&m_controls, &m_areas},
+      [name](const CControlBase& control) { return control.m_name == name; }, TRUE);
+}
+
 CControlBase* CControlBase::FindControlByID(UINT id) {
-  for (const auto* list : {&m_controls, &m_areas}) {
-    for (CControlBase* child : *list) {
-      if (child->m_id == id) return child;
-      if (CControlBase* found = child->FindControlByID(id)) return found;
-    }
-  }
-  return nullptr;
+  return FindIn(
+      {&m_controls, &m_areas}, [id](const CControlBase& control) { return control.m_id == id; },
+      TRUE);
 }
 
 BOOL CControlBase::Contains(const CControlBase* control) const {

@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "controls/base/PositionItemInfo.h"
@@ -176,6 +178,10 @@ class CControlBase : public CTavObject {
   void RemoveControlsOfClass(LPCWSTR elementName);
   CControlBase* FindControl(LPCWSTR name);
   CControlBase* FindControlByID(UINT id);
+  // The first entry of the lists, in order, that matches; with deep, an entry's own controls
+  // and areas are searched right after the entry itself.
+  static CControlBase* FindIn(std::initializer_list<const std::vector<CControlBase*>*> lists,
+                              const std::function<bool(const CControlBase&)>& match, BOOL deep);
   // TRUE when control is this control or lies below it.
   BOOL Contains(const CControlBase* control) const;
   CControlBase* IsTabStopControl(CControlBase* control);
