@@ -427,13 +427,12 @@ const BYTE* TavSystem::ReadZipFile(LPCWSTR name, DWORD& size) {
 
 BOOL TavSystem::ReadSkinFile(LPCWSTR name, std::vector<BYTE>& bytes) {
   bytes.clear();
-  CString path = FindOnDisk(name, FALSE);
-  if (!path.IsEmpty()) return ReadFileBytes(path, bytes);
-  DWORD size = 0;
-  const BYTE* entry = ReadSkinEntry(name, size);
-  if (!entry) return FALSE;
-  bytes.assign(entry, entry + size);
-  return TRUE;
+  return LoadSkinFile(
+      name, [&](const CString& path) { return ReadFileBytes(path, bytes); },
+      [&](const BYTE* entry, DWORD size) {
+        bytes.assign(entry, entry + size);
+        return TRUE;
+      });
 }
 
 const BYTE* TavSystem::ReadSkinEntry(LPCWSTR name, DWORD& size) {
@@ -443,30 +442,40 @@ const BYTE* TavSystem::ReadSkinEntry(LPCWSTR name, DWORD& size) {
   return entry ? entry : ReadZipFile(CString(L"skins\\") + name, size);
 }
 
-BOOL TavSystem::LoadIconFile(LPCWSTR name, HICON& icon) {
+BOOL TavSystem::LoadSkinFile(LPCWSTR name, const std::function<BOOL(const CString& path)>& fromFile,
+                             const std::function<BOOL(const BYTE* bytes, DWORD size)>& fromBytes) {
   CString path = FindOnDisk(name, FALSE);
-  if (!path.IsEmpty()) return ExtractFileIcon(path, icon);
+  if (!path.IsEmpty()) return fromFile(path);
   DWORD size = 0;
   const BYTE* entry = ReadSkinEntry(name, size);
-  return entry && LoadIconFromMemory(entry, size, icon);
+  return entry && fromBytes(entry, size);
+}
+
+BOOL TavSystem::LoadIconFile(LPCWSTR name, HICON& icon) {
+  return LoadSkinFile(
+      name, [&](const CString& path) { return ExtractFileIcon(path, icon); },
+      [&](const BYTE* bytes, DWORD size) { return LoadIconFromMemory(bytes, size, icon); });
 }
 
 BOOL TavSystem::LoadBitmapFile(LPCWSTR name, CBitmap& bitmap, CSize& bitmapSize) {
-  CString path = FindOnDisk(name, FALSE);
-  if (!path.IsEmpty()) return LoadBitmapFromFile(path, bitmap, bitmapSize);
-  DWORD size = 0;
-  const BYTE* entry = ReadSkinEntry(name, size);
-  return entry && LoadBitmapFromMemory(entry, size, bitmap, bitmapSize);
+  return LoadSkinFile(
+      name, [&](const CString& path) { return LoadBitmapFromFile(path, bitmap, bitmapSize); },
+      [&](const BYTE* bytes, DWORD size) {
+        return LoadBitmapFromMemory(bytes, size, bitmap, bitmapSize);
+      });
 }
 
 BOOL TavSystem::LoadImageFile(LPCWSTR name, BOOL useEmbeddedColorManagement,
                               Gdiplus::Image*& image) {
   image = nullptr;
-  CString path = FindOnDisk(name, FALSE);
-  if (!path.IsEmpty()) return LoadImageFromFile(path, useEmbeddedColorManagement, image);
-  DWORD size = 0;
-  const BYTE* entry = ReadSkinEntry(name, size);
-  return entry && LoadImageFromMemory(entry, size, useEmbeddedColorManagement, image);
+  return LoadSkinFile(
+      name,
+      [&](const CString& path) {
+        return LoadImageFromFile(path, useEmbeddedColorManagement, image);
+      },
+      [&](const BYTE* bytes, DWORD size) {
+        return LoadImageFromMemory(bytes, size, useEmbeddedColorManagement, image);
+      });
 }
 
 BOOL TavSystem::LoadImageReference(LPCWSTR reference, BOOL useEmbeddedColorManagement,

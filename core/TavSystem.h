@@ -208,6 +208,9 @@ class TavSystem : public Singleton<TavSystem> {
   // The first of the program's folder + name, its "xml\" folder + name (when asked for), or
   // the name itself when it is an absolute path, that exists; "" when none does.
   static CString FindOnDisk(const CString& name, BOOL tryXmlFolder);
+  // A skin file: on disk (given to fromFile) or else a package entry (given to fromBytes).
+  BOOL LoadSkinFile(LPCWSTR name, const std::function<BOOL(const CString& path)>& fromFile,
+                    const std::function<BOOL(const BYTE* bytes, DWORD size)>& fromBytes);
   // A skin file's package entry: the name, then "skins\" + name.
   const BYTE* ReadSkinEntry(LPCWSTR name, DWORD& size);
   BOOL ParseXmlFile(CXmlDocument& document, const CString& path);
