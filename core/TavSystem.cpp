@@ -800,6 +800,69 @@ CControlBase* TavSystem::FindControlInDialogs(UINT id) {
   return nullptr;
 }
 
+CControlBase* TavSystem::FindDialogControl(LPCWSTR dialogName, LPCWSTR controlName) {
+  CDlgBase* dialog = Instance()->FindDialog(dialogName);
+  if (!dialog || !controlName) return nullptr;
+  CControlBase* control = dialog->FindControl(controlName);
+  return control ? control : dialog->FindBaseControl(controlName);
+}
+
+int TavSystem::RefreshDialogBackgrounds() {
+  // A copy: a dialog's background change never changes the list, but a handler might.
+  const std::vector<CDlgBase*> dialogs = m_dialogs;
+  for (CDlgBase* dialog : dialogs) dialog->LoadBackground();
+  return static_cast<int>(dialogs.size());
+}
+
+namespace {
+
+const UINT kSkinWindowId = 905;
+const wchar_t kSkinWindowName[] = L"skin.wnd";
+
+LRESULT AskSkinHandler(CTavHandler* handler, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return handler->OnTavMessage(kSkinWindowId, kSkinWindowName, msg, wParam, lParam);
+}
+
+}  // namespace
+
+BOOL TavSystem::GetWindowBkInfo(int& type, int& resourceId, COLORREF& color, CString& file) {
+  CTavHandler* handler = GetHandler(0);
+  if (!handler) return FALSE;
+  int storedType = 0;
+  if (!AskSkinHandler(handler, 1, reinterpret_cast<WPARAM>(&storedType), 0)) return FALSE;
+  LRESULT result = 0;
+  switch (storedType) {
+    case 0:
+      result = AskSkinHandler(handler, 2, 0, reinterpret_cast<LPARAM>(&resourceId));
+      break;
+    case 1:
+      result = AskSkinHandler(handler, 2, 1, reinterpret_cast<LPARAM>(&color));
+      break;
+    case 2:
+      result = AskSkinHandler(handler, 2, 2, reinterpret_cast<LPARAM>(&file));
+      break;
+    default:
+      return FALSE;
+  }
+  type = storedType;
+  return result != 0;
+}
+
+BOOL TavSystem::SetWindowBkInfo(int type, int resourceId, COLORREF color, const CString& file) {
+  CTavHandler* handler = GetHandler(0);
+  if (!handler) return FALSE;
+  switch (type) {
+    case 0:
+      return AskSkinHandler(handler, 3, 0, resourceId) != 0;
+    case 1:
+      return AskSkinHandler(handler, 3, 1, static_cast<LPARAM>(color)) != 0;
+    case 2:
+      return AskSkinHandler(handler, 3, 2, reinterpret_cast<LPARAM>(&file)) != 0;
+    default:
+      return TRUE;
+  }
+}
+
 BOOL TavSystem::RegisterHandler(CTavObject* object, CTavHandler* handler, LPCWSTR controlName,
                                 BOOL initialise) {
   if (!object || !handler) return FALSE;

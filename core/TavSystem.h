@@ -154,6 +154,15 @@ class TavSystem : public Singleton<TavSystem> {
   static CTavObject* FindControl(CTavObject* object, LPCWSTR name);
   static CTavObject* FindControlById(CTavObject* object, UINT id);
   static CControlBase* FindControlInDialogs(UINT id);
+  // The named control of the named dialog: its body layer first, then its base layer.
+  static CControlBase* FindDialogControl(LPCWSTR dialogName, LPCWSTR controlName);
+  // Every listed dialog loads its background again; the number of dialogs.
+  int RefreshDialogBackgrounds();
+  // The application's stored window background, through handler 0 (control 905 "skin.wnd"):
+  // type 0 a picture resource id, 1 a colour, 2 an image file. FALSE, with the outputs left as
+  // they were, when no handler answers. File names pass as CString pointers.
+  BOOL GetWindowBkInfo(int& type, int& resourceId, COLORREF& color, CString& file);
+  BOOL SetWindowBkInfo(int type, int resourceId, COLORREF color, const CString& file);
   static BOOL RegisterHandler(CTavObject* object, CTavHandler* handler, LPCWSTR controlName,
                               BOOL initialise);
   void AddHandler(CTavHandler* handler);  // takes ownership

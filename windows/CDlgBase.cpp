@@ -1,10 +1,15 @@
 #include "windows/CDlgBase.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <array>
+#include <vector>
 
+#include "controls/base/CControlBaseFont.h"
 #include "core/CTavHandler.h"
 #include "core/IBaseTask.h"
+#include "core/ImageHelpers.h"
 #include "core/CXmlDocument.h"
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
@@ -22,6 +27,53 @@ const ReservedButton kMinButton = {900, L"button.min"};
 const ReservedButton kMaxButton = {901, L"button.max"};
 const ReservedButton kCloseButton = {902, L"button.close"};
 const ReservedButton kSkinButton = {904, L"button.skin"};
+const UINT kTrayIconId = 800;
+const UINT kToolId = 1;
+
+// The chooser's pick being handed over right now (one thread sends it, synchronously).
+const TavSelectBoxPickInfo* g_pickInFlight = nullptr;
+CDlgBase::FilePicker g_filePicker = nullptr;
+
+BOOL IsPictureName(const CString& path) {
+  const CString ending = path.Right(3);
+  return ending.CompareNoCase(L"bmp") == 0 || ending.CompareNoCase(L"jpg") == 0 ||
+         ending.CompareNoCase(L"png") == 0;
+}
+
+// A name without '.' is a resource id, anything else a file.
+BOOL IsResourceId(const CString& value) {
+  return value.Find(L'.') < 0;
+}
+
+BOOL PickPictureFile(CWnd* owner, CString& path) {
+  std::vector<wchar_t> buffer(MAX_PATH, L'\0');
+  static const wchar_t kFilter[] = L"Skin picture(*.bmp;*.png;*.jpg)\0*.bmp;*.png;*.jpg\0\0";
+  OPENFILENAMEW request = {};
+  request.lStructSize = sizeof(request);
+  request.hwndOwner = owner ? owner->GetSafeHwnd() : nullptr;
+  request.lpstrFilter = kFilter;
+  request.nFilterIndex = 1;
+  request.lpstrTitle = L"Open";
+  request.lpstrFile = buffer.data();
+  request.nMaxFile = static_cast<DWORD>(buffer.size());
+  request.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
+  if (!GetOpenFileNameW(&request)) return FALSE;
+  path = buffer.data();
+  return TRUE;
+}
+
+// The icon of every dialog: the image entry is a resource id or an icon file.
+HICON LoadDialogIcon() {
+  const CString entry = TavSystem::Instance()->GetImageFile(L"IDB_TRAY_ICON");
+  if (entry.IsEmpty()) return nullptr;
+  if (IsResourceId(entry)) {
+    const int id = _wtoi(entry);
+    if (id <= 0 || id > 0xFFFF) return nullptr;
+    return LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+  }
+  HICON icon = nullptr;
+  return TavSystem::Instance()->LoadIconFile(entry, icon) ? icon : nullptr;
+}
 
 // Signed, so that points left of or above the window stay negative.
 CPoint PointOf(LPARAM lParam) {
@@ -77,12 +129,14 @@ LRESULT RunHandedOverTask(WPARAM wParam, LPARAM lParam) {
 CDlgBase::CDlgBase(UINT templateId, CWnd* parent)
     : CDialog(templateId, parent),
       m_templateId(templateId),
-      m_creatingThread(GetCurrentThreadId()) {}
+      m_creatingThread(GetCurrentThreadId()),
+      m_icon(LoadDialogIcon()) {}
 
 CDlgBase::~CDlgBase() {
   m_deletePending = FALSE;  // the window's last messages must not delete the object again
   KillAllTimers();
   if (m_font) DeleteObject(m_font);
+  if (m_icon) DestroyIcon(m_icon);
   m_hotControl = m_focusControl = nullptr;
   DeleteAll(m_bodyControls);
   DeleteAll(m_baseControls);
@@ -171,6 +225,8 @@ HRESULT CDlgBase::SetAttribute(const CString& name, const CString& value, BOOL l
 
 BOOL CDlgBase::OnInitDialog() {
   CDialog::OnInitDialog();
+  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
 
   CXmlDocument document;
   BOOL parsed = !m_xmlFile.IsEmpty() && TavSystem::Instance()->LoadXmlFile(document, m_xmlFile);
@@ -220,12 +276,13 @@ BOOL CDlgBase::OnInitDialog() {
     ApplyControlValues();
   }
   if (!m_appWindow) ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
-  if (m_crBk != 0) m_bkColor = m_crBk;
+  LoadBackground();
   CenterWindow();
   ShowWindow(SW_SHOW);
 
   SetTimerWindow(m_hWnd);
   m_animationTimer = CTimer::SetTimer(30, CString(), FALSE);
+  if (!m_tooltip.Create(this)) TavSystem::LogEvent(2, L"CDlgBase: the tooltip window was not made");
   m_initialised = TRUE;
   Invalidate(TRUE);
   if (CTavHandler* handler = GetHandler()) handler->OnInit();
@@ -257,9 +314,21 @@ void CDlgBase::ApplyControlValues() {
     if (value.controlName.IsEmpty()) continue;
     CControlBase* control = FindControl(value.controlName);
     if (!control) control = FindBaseControl(value.controlName);
-    if (control) {
-      control->SetAttribute(value.attribute, value.value, FALSE);
-      control->UpdateControl(TRUE, FALSE);
+    if (!control) continue;
+    const CString& attribute = value.attribute;
+    auto* fontControl = dynamic_cast<CControlBaseFont*>(control);
+    if (attribute == L"visible") {
+      control->SetVisible(_wtoi(value.value));
+    } else if (attribute == L"disable") {
+      control->SetDisable(_wtoi(value.value));
+    } else if (attribute == L"title" && fontControl) {
+      fontControl->SetControlTitle(value.value);
+    } else if (attribute == L"image" && fontControl) {
+      fontControl->OnAttributeImage(value.value, TRUE);
+    } else if (attribute == L"check" || attribute == L"value") {
+      // Check buttons, radio buttons and combo boxes take these; none of them is built in yet.
+      TavSystem::LogEvent(2, L"CDlgBase: \"%s\" of %s is not applied: %s has no such value",
+                          attribute, value.controlName, control->GetClassName());
     }
   }
   m_pendingValues.clear();
@@ -280,6 +349,11 @@ void CDlgBase::TestMainThread() const {
   if (GetCurrentThreadId() != m_creatingThread) {
     TavSystem::LogEvent(4, L"TestMainThread failed");
   }
+}
+
+void CDlgBase::PreSubclassWindow() {
+  CDialog::PreSubclassWindow();
+  if (TavSystem::Instance()->GetConfig(L"enableDragFile") != L"0") DragAcceptFiles(TRUE);
 }
 
 LRESULT CDlgBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -392,6 +466,15 @@ LRESULT CDlgBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       KillAllTimers();
       return result;
     }
+    case WM_QUERYDRAGICON:
+      return reinterpret_cast<LRESULT>(m_icon);
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wParam));
+      return 0;
+    case kBackgroundMessage:
+      return OnBackgroundMessage(wParam, lParam);
+    case kTrayMessage:
+      return OnTrayMessage(lParam);
     case kRunTaskMessage:
       return RunHandedOverTask(wParam, lParam);
     case kEndDialogMessage:
@@ -437,6 +520,7 @@ void CDlgBase::PaintInto(HDC target, const CRect& update) {
   HBRUSH brush = CreateSolidBrush(m_bkColor);
   FillRect(surface.Get(), &update, brush);
   DeleteObject(brush);
+  m_background.CopyTo(surface.Get(), update);
   CDC dc;
   dc.Attach(surface.Get());
   DrawControl(dc, update);
@@ -493,6 +577,7 @@ void CDlgBase::ResetControl() {
 
 void CDlgBase::SetBkColor(COLORREF color) {
   m_bkColor = color;
+  m_background.Clear();
   ResetControl();
 }
 
@@ -562,6 +647,7 @@ void CDlgBase::OnMouseMove(UINT flags, CPoint point) {
   if (!m_mouseTracked) {
     TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE | TME_HOVER, m_hWnd, 1};
     m_mouseTracked = TrackMouseEvent(&track);
+    if (m_mouseTracked) KillAutoCloseTimer();
   }
   if (m_hotControl && (TakesMouse(m_hotControl, flags, point) || m_leftPressed)) {
     if (m_mouseTracked) m_hotControl->OnMouseMove(flags, point);
@@ -585,9 +671,11 @@ void CDlgBase::OnMouseMove(UINT flags, CPoint point) {
 
 void CDlgBase::OnMouseLeave() {
   m_mouseTracked = FALSE;
-  if (m_leftPressed) return;
-  if (m_hotControl) m_hotControl->OnMouseMove(0, CPoint(-1, -1));
-  m_hotControl = nullptr;
+  if (!m_leftPressed) {
+    if (m_hotControl) m_hotControl->OnMouseMove(0, CPoint(-1, -1));
+    m_hotControl = nullptr;
+  }
+  if (!m_autoCloseTimer) StartAutoCloseTimer();
 }
 
 void CDlgBase::OnLButtonDown(UINT flags, CPoint point) {
@@ -726,6 +814,10 @@ BOOL CDlgBase::RouteKey(BOOL down, UINT key, UINT modifier) {
 BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
   if (!msg || !m_hWnd || (msg->hwnd != m_hWnd && !IsChild(m_hWnd, msg->hwnd))) {
     return CDialog::PreTranslateMessage(msg);
+  }
+  if (msg->message == WM_MOUSEMOVE || msg->message == WM_LBUTTONDOWN ||
+      msg->message == WM_LBUTTONUP) {
+    m_tooltip.RelayEvent(msg);
   }
   const UINT key = static_cast<UINT>(msg->wParam);
   if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
@@ -921,8 +1013,265 @@ void CDlgBase::OnTimer(UINT timerId, const CString& name) {
 }
 
 void CDlgBase::OnTimer(UINT timerId) {
+  if (timerId != 0 && timerId == m_autoCloseTimer) {
+    OnAutoCloseTimer();
+    return;
+  }
   if (timerId != m_animationTimer) return;
   for (Layer* layer : {&m_baseControls, &m_bodyControls}) {
     for (CControlBase* control : *layer) control->OnTimer();
   }
+}
+
+void CDlgBase::SetBkBitmap(CBitmap& bitmap) {
+  if (!bitmap.GetSafeHandle()) return;
+  CDC screen;
+  screen.Attach(GetDC(nullptr));
+  COLORREF average = m_bkColor;
+  const CSize size = m_bkPictureSize;
+  if (GetBitmapAverageColor(&screen, &bitmap, size, average)) m_bkColor = average;
+  if (!m_background.Prepare(screen, bitmap, size, m_minSize, m_bkColor)) {
+    TavSystem::LogEvent(4, L"CDlgBase: the background picture could not be prepared");
+  }
+  ReleaseDC(nullptr, screen.Detach());
+  ResetControl();
+}
+
+BOOL CDlgBase::SetBkImageResource(UINT id, LPCWSTR type) {
+  CBitmap bitmap;
+  CSize size;
+  if (!LoadBitmapFromResource(id, bitmap, size, type)) {
+    TavSystem::LogEvent(2, L"CDlgBase: background resource %u of type %s does not load", id,
+                        type ? type : L"");
+    return FALSE;
+  }
+  m_bkPictureSize = size;
+  SetBkBitmap(bitmap);
+  return TRUE;
+}
+
+BOOL CDlgBase::SetBkImageFile(const CString& file) {
+  CBitmap bitmap;
+  CSize size;
+  if (file.IsEmpty() || !TavSystem::Instance()->LoadBitmapFile(file, bitmap, size)) {
+    TavSystem::LogEvent(2, L"CDlgBase: background picture \"%s\" does not load", file);
+    return FALSE;
+  }
+  m_bkPictureSize = size;
+  SetBkBitmap(bitmap);
+  return TRUE;
+}
+
+void CDlgBase::LoadBackground() {
+  TavSystem* system = TavSystem::Instance();
+  if (!m_bkImage.IsEmpty()) {
+    const CString image =
+        m_bkImage.Left(5) == L"skin:" ? system->GetImageFile(m_bkImage.Mid(5)) : m_bkImage;
+    if (!IsResourceId(image)) {
+      SetBkImageFile(image);
+      return;
+    }
+    const UINT id = static_cast<UINT>(_wtoi(image));
+    if (id != 0) {
+      SetBkImageResource(id, L"PNG");
+      return;
+    }
+  } else if (m_crBk != 0) {
+    SetBkColor(m_crBk);
+    return;
+  } else {
+    int type = 0;
+    int resourceId = 0;
+    COLORREF color = 0;
+    CString file;
+    if (system->GetWindowBkInfo(type, resourceId, color, file) && !(type == 0 && resourceId == 0)) {
+      if (type == 0) SetBkImageResource(static_cast<UINT>(resourceId), L"PNG");
+      if (type == 1) SetBkColor(color);
+      if (type == 2) SetBkImageFile(file);
+      return;
+    }
+  }
+  SetBkImageFile(system->GetImageFile(L"SKIN_PIC_0"));
+}
+
+LRESULT CDlgBase::SendBackgroundPick(HWND dialog, const TavSelectBoxPickInfo& pick) {
+  const TavSelectBoxPickInfo* outer = g_pickInFlight;
+  g_pickInFlight = &pick;
+  const LRESULT result =
+      ::SendMessageW(dialog, kBackgroundMessage, kBackgroundPick, reinterpret_cast<LPARAM>(&pick));
+  g_pickInFlight = outer;
+  return result;
+}
+
+void CDlgBase::SetFilePicker(FilePicker picker) {
+  g_filePicker = picker;
+}
+
+LRESULT CDlgBase::OnBackgroundMessage(WPARAM wParam, LPARAM lParam) {
+  if (wParam == kBackgroundPick) {
+    // Any window may send this number: the record is read only when it is the one being
+    // handed over by this thread right now.
+    const auto* pick = reinterpret_cast<const TavSelectBoxPickInfo*>(lParam);
+    if (!pick || pick != g_pickInFlight) {
+      if (pick) TavSystem::LogEvent(4, L"CDlgBase: a background pick this process did not send");
+      return 0;
+    }
+    ApplyPick(*pick);
+  } else if (wParam == kBackgroundOwnPicture) {
+    ChooseOwnPicture();
+  }
+  return 0;
+}
+
+void CDlgBase::ApplyPick(const TavSelectBoxPickInfo& pick) {
+  TavSystem* system = TavSystem::Instance();
+  if (pick.kind == 1) {
+    const Gdiplus::Color argb(pick.color);
+    const COLORREF color = RGB(argb.GetR(), argb.GetG(), argb.GetB());
+    SetBkColor(color);
+    system->SetWindowBkInfo(1, 0, color, CString());
+    system->RefreshDialogBackgrounds();
+  } else if (pick.kind == 0) {
+    CString entry;
+    entry.Format(L"SKIN_PIC_%d", pick.index);
+    UseBackgroundFile(system->GetImageFile(entry));
+  }
+}
+
+void CDlgBase::ChooseOwnPicture() {
+  CString path;
+  const BOOL chosen = g_filePicker ? g_filePicker(this, path) : PickPictureFile(this, path);
+  if (chosen && IsPictureName(path)) UseBackgroundFile(path);
+}
+
+BOOL CDlgBase::UseBackgroundFile(const CString& file) {
+  // A picture that does not load is not stored: the next start would show the fallback.
+  if (!SetBkImageFile(file)) return FALSE;
+  TavSystem::Instance()->SetWindowBkInfo(2, 0, 0, file);
+  TavSystem::Instance()->RefreshDialogBackgrounds();
+  return TRUE;
+}
+
+LRESULT CDlgBase::OnTrayMessage(LPARAM mouseMessage) {
+  switch (mouseMessage) {
+    case WM_LBUTTONDOWN:
+      TavSystem::AddActionTask(kTrayIconId, 2, 0, 0, L"tray.icon", CString(), this);
+      break;
+    case WM_LBUTTONDBLCLK:
+      if (TavSystem::Instance()->GetConfig(L"trayDbClickMsg") == L"1") {
+        TavSystem::AddActionTask(kTrayIconId, 1, 0, 0, L"tray.icon", CString(), this);
+      } else {
+        RestoreFromTray();
+      }
+      break;
+    case WM_RBUTTONUP:
+      // The menus come with the popup windows; until then the tray has no menu.
+      SetForegroundWindow();
+      TavSystem::LogEvent(2, L"CDlgBase: the tray menu \"%s\" cannot open: menus are not built",
+                          m_trayMenu.IsEmpty() ? CString(L"menu_tray") : m_trayMenu);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void CDlgBase::RestoreFromTray() {
+  SetForegroundWindow();
+  ShowWindow(SW_SHOWNORMAL);
+  ShowWindow(SW_SHOW);
+  UpdateWindow();
+  BringWindowToTop();
+}
+
+CRect CDlgBase::TrayMenuRect(CRect menu, int screenWidth) {
+  menu.OffsetRect(0, -menu.Height());
+  if (menu.right > screenWidth) menu.OffsetRect(-menu.Width(), 0);
+  if (menu.top < 0) menu.OffsetRect(0, 10 - menu.top);
+  return menu;
+}
+
+void CDlgBase::OnDropFiles(HDROP drop) {
+  if (!drop) return;
+  const CString mode = TavSystem::Instance()->GetConfig(L"enableDragFile");
+  POINT point = {};
+  const BOOL inClient = DragQueryPoint(drop, &point);
+  const BOOL onControl = inClient && m_hotControl != nullptr;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    // The length first: paths longer than the classic limit are read whole.
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::vector<wchar_t> buffer(length + 1, L'\0');
+    if (DragQueryFileW(drop, i, buffer.data(), length + 1) != length) continue;
+    const CString path(buffer.data());
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    // Controls can remove themselves while they take a file: look the hot control up again.
+    if (mode != L"2" && onControl && m_hotControl &&
+        m_hotControl->OnControlDropFile(CPoint(point), path)) {
+      continue;
+    }
+    if (mode != L"1" && IsPictureName(path)) {
+      UseBackgroundFile(path);
+      break;
+    }
+  }
+  DragFinish(drop);
+}
+
+void CDlgBase::SetAutoClose(UINT delay, BOOL hide) {
+  KillAutoCloseTimer();
+  m_autoCloseDelay = delay;
+  m_closeOnLeave = m_hideOnLeave = FALSE;
+  if (delay == 0) return;
+  (hide ? m_hideOnLeave : m_closeOnLeave) = TRUE;
+  if (!m_mouseTracked) StartAutoCloseTimer();
+}
+
+void CDlgBase::StartAutoCloseTimer() {
+  if (!(m_closeOnLeave || m_hideOnLeave) || m_autoCloseDelay == 0 || m_autoCloseTimer) return;
+  SetTimerWindow(m_hWnd);
+  m_autoCloseTimer = CTimer::SetTimer(m_autoCloseDelay, CString(), FALSE);
+}
+
+void CDlgBase::KillAutoCloseTimer() {
+  if (!m_autoCloseTimer) return;
+  CTimer::KillTimer(m_autoCloseTimer);
+  m_autoCloseTimer = 0;
+}
+
+void CDlgBase::OnAutoCloseTimer() {
+  KillAutoCloseTimer();
+  if (m_hideOnLeave) {
+    ShowWindow(SW_HIDE);
+  } else {
+    DoClose();
+  }
+}
+
+void CDlgBase::SetTooltip(CControlBase* control, const CString& text, CRect rect,
+                          BOOL useControlWidth, int width) {
+  if (!m_tooltip.GetSafeHwnd()) return;
+  m_tooltip.DelTool(this, kToolId);
+  m_tooltip.Activate(FALSE);
+  if (text.IsEmpty()) return;
+  if (useControlWidth && control) {
+    m_tooltip.SetMaxTipWidth(control->GetRect().Width());
+  } else if (width > 0) {
+    m_tooltip.SetMaxTipWidth(width);
+  }
+  m_tooltip.AddTool(this, text, &rect, kToolId);
+  m_tooltip.Activate(TRUE);
+  if (control) m_tooltipCtrlId = control->GetID();
+}
+
+void CDlgBase::ClearTooltip() {
+  m_tooltip.DelTool(this, kToolId);
+}
+
+void CDlgBase::RefreshFrame(const WINDOWPOS& position) {
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessage(WM_MOVE, 0, MAKELPARAM(position.x, position.y));
+  SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(position.cx, position.cy));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <shellapi.h>
 #include <objidl.h>
 #include <gdiplus.h>
 
@@ -13,7 +14,18 @@
 #include "core/CXmlNode.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CSize.h"
+#include "platform/mfc/CToolTipCtrl.h"
 #include "windows/ControlValueInfo.h"
+#include "windows/DialogBackground.h"
+
+class CTavHandler;
+
+// The background chooser's pick: a built-in picture (kind 0, by index) or a colour (kind 1).
+struct TavSelectBoxPickInfo {
+  int kind = 0;
+  Gdiplus::ARGB color = 0;
+  int index = 0;
+};
 
 // The skinned top-level window: a platform dialog without a native frame whose whole area is
 // painted double-buffered by the dialog, holding two layers of windowless controls built from
@@ -22,9 +34,17 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   TAV_DECLARE_ELEMENT(CTavObject, L"dlg")
 
  public:
+  // wParam 1001 and lParam a TavSelectBoxPickInfo*, or wParam 1002 (choose a file).
+  static const UINT kBackgroundMessage = WM_USER + 1;
+  static const WPARAM kBackgroundPick = 1001;
+  static const WPARAM kBackgroundOwnPicture = 1002;
   // wParam the task (Tavrin::IBaseTask*), lParam its manager (CTaskManager*).
   static const UINT kRunTaskMessage = WM_USER + 3;
+  // wParam the icon id, lParam the mouse message.
+  static const UINT kTrayMessage = WM_USER + 4;
   static const UINT kEndDialogMessage = WM_USER + 5;
+  // Asks the user for a picture file; FALSE when none was chosen.
+  using FilePicker = BOOL (*)(CWnd* owner, CString& path);
 
   CDlgBase(UINT templateId, CWnd* parent = nullptr);
   ~CDlgBase() override;
@@ -89,9 +109,40 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void DeleteWhenIdle();
   COLORREF GetBkColor() const { return m_bkColor; }
   void SetBkColor(COLORREF color);
+  // Prepares the picture as the background (its size is the background picture size).
+  void SetBkBitmap(CBitmap& bitmap);
+  // Both FALSE, leaving the background as it was, when the picture does not load.
+  BOOL SetBkImageResource(UINT id, LPCWSTR type);
+  BOOL SetBkImageFile(const CString& file);
+  // "bkimg", else "crbk", else the application's stored choice, else the default picture.
+  void LoadBackground();
+  BOOL HasBkPicture() const { return m_background.IsPresent(); }
+  // Hands a background chooser's pick to the dialog; the record is trusted only during this
+  // call, which is the only way the dialog accepts one.
+  static LRESULT SendBackgroundPick(HWND dialog, const TavSelectBoxPickInfo& pick);
+  // Replaces the open-file dialog of the own-picture choice (tests); null restores it.
+  static void SetFilePicker(FilePicker picker);
+
+  void SetTooltip(CControlBase* control, const CString& text, CRect rect, BOOL useControlWidth,
+                  int width);
+  void ClearTooltip();
+  UINT GetTooltipCtrlID() const { return m_tooltipCtrlId; }
+  void SetTooltipCtrlID(UINT id) { m_tooltipCtrlId = id; }
+  CToolTipCtrl& GetTooltipCtrl() { return m_tooltip; }
+
+  // After delay ms with the mouse outside the window, hides it (hide) or closes it; 0: never.
+  void SetAutoClose(UINT delay, BOOL hide);
+  void SetTrayMenu(const CString& menuName) { m_trayMenu = menuName; }
+  void SetTrayHandler(CTavHandler* handler) { m_trayHandler = handler; }
+  // Where a tray menu of the given window rectangle (opened at the cursor) goes: above the
+  // cursor, left of it near the right edge of the screen, and never above the top.
+  static CRect TrayMenuRect(CRect menu, int screenWidth);
+  // Makes the platform recompute the frame and lays the dialog out for the record's size.
+  void RefreshFrame(const WINDOWPOS& position);
 
  protected:
   BOOL OnInitDialog() override;
+  void PreSubclassWindow() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override {}
   void OnTimer(UINT timerId, const CString& name) override;
@@ -118,6 +169,17 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void OnRButtonDown(UINT flags, CPoint point);
   BOOL OnMouseWheel(int delta, CPoint screenPoint);
   void OnNcActivate(BOOL active);
+  LRESULT OnBackgroundMessage(WPARAM wParam, LPARAM lParam);
+  void ApplyPick(const TavSelectBoxPickInfo& pick);
+  void ChooseOwnPicture();
+  // Shows the picture file as this and every dialog's background and stores the choice.
+  BOOL UseBackgroundFile(const CString& file);
+  LRESULT OnTrayMessage(LPARAM mouseMessage);
+  void RestoreFromTray();
+  void OnDropFiles(HDROP drop);
+  void StartAutoCloseTimer();
+  void KillAutoCloseTimer();
+  void OnAutoCloseTimer();
   void ReleaseHot(BOOL asButtonUp);
   BOOL RouteKey(BOOL down, UINT key, UINT modifier);
   CControlBase* GetNextFocusControl(BOOL forward);
@@ -138,6 +200,7 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   BOOL m_topmost = FALSE;
   CString m_title;
   HFONT m_font = nullptr;  // owned
+  HICON m_icon = nullptr;  // owned
   BOOL m_appWindow = FALSE;
   COLORREF m_bkColor = RGB(186, 226, 239);
   CString m_frame;
@@ -153,6 +216,16 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   BOOL m_leftPressed = FALSE;
   BOOL m_captured = FALSE;
   BOOL m_embeddedColorManagement = FALSE;
+  DialogBackground m_background;
+  CSize m_bkPictureSize = CSize(100, 100);
+  UINT m_autoCloseTimer = 0;
+  UINT m_autoCloseDelay = 0;
+  BOOL m_closeOnLeave = FALSE;
+  BOOL m_hideOnLeave = FALSE;
+  CToolTipCtrl m_tooltip;
+  UINT m_tooltipCtrlId = 0;
+  CTavHandler* m_trayHandler = nullptr;  // not owned
+  CString m_trayMenu;
   int m_shadowWLT = 0, m_shadowHLT = 0, m_shadowWRB = 0, m_shadowHRB = 0, m_shadowSize = 0;
   std::unique_ptr<Gdiplus::Image> m_shadowImage;
   Layer m_bodyControls;                    // owned, document order

@@ -290,6 +290,26 @@ CDlgBase* CControlBase::GetParentDialog(BOOL) const {
   return nullptr;
 }
 
+void CControlBase::SetTooltip(CControlBase* control, const CString& text, CRect rect,
+                              BOOL useControlWidth, int width) {
+  if (CDlgBase* dialog = GetParentDialog(TRUE)) {
+    dialog->SetTooltip(control, text, rect, useControlWidth, width);
+  }
+}
+
+void CControlBase::ClearTooltip() {
+  if (CDlgBase* dialog = GetParentDialog(TRUE)) dialog->ClearTooltip();
+}
+
+UINT CControlBase::GetTooltipCtrlID() const {
+  CDlgBase* dialog = GetParentDialog(TRUE);
+  return dialog ? dialog->GetTooltipCtrlID() : 0;
+}
+
+void CControlBase::SetTooltipCtrlID(UINT id) {
+  if (CDlgBase* dialog = GetParentDialog(TRUE)) dialog->SetTooltipCtrlID(id);
+}
+
 BOOL CControlBase::IsFocusControl() const {
   CDlgBase* dialog = GetParentDialog(FALSE);
   return dialog && dialog->GetFocusControl() == this;
@@ -729,6 +749,12 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
   }
   const bool hadHotChild = m_hotChild != nullptr;
   m_hotChild = nullptr;
+
+  if (!m_tooltip.IsEmpty() && PtInRect(original) && OnCheckMouseResponse(flags, original) &&
+      GetTooltipCtrlID() != GetID()) {
+    SetTooltip(this, m_tooltip, m_rect, FALSE, m_tooltipWidth);
+    SetTooltipCtrlID(GetID());
+  }
 
   OnControlSetCursor(flags, original);  // its own rectangle, in the parent's coordinates
   BOOL result = OnControlMouseMove(flags, point);

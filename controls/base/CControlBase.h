@@ -191,6 +191,14 @@ class CControlBase : public CTavObject {
   // The dialog that owns this control; a popup on the way ends the walk unless throughPopups.
   CDlgBase* GetParentDialog(BOOL throughPopups = TRUE) const;
   BOOL IsFocusControl() const;
+  // The owning dialog's one tooltip (through popups): shows text over rect for control, as wide
+  // as the control when useControlWidth, else at most width when that is positive.
+  void SetTooltip(CControlBase* control, const CString& text, CRect rect, BOOL useControlWidth,
+                  int width);
+  void ClearTooltip();
+  // The id of the control whose tip the owning dialog shows; 0 without a dialog.
+  UINT GetTooltipCtrlID() const;
+  void SetTooltipCtrlID(UINT id);
 
  protected:
   // Applies "pos" (loading: the attribute comes from XML); E_FAIL for an empty value.

@@ -59,6 +59,11 @@ void DialogTestControl::DrawControl(CDC& dc, CRect) {
   BitBlt(dc, m_rect.left, m_rect.top, width, height, GetMemDC(), 0, 0, SRCCOPY);
 }
 
+BOOL DialogTestControl::OnControlDropFile(CPoint, const CString& file) {
+  m_drops.push_back(file.GetString());
+  return file.Right(4).CompareNoCase(L".txt") == 0;
+}
+
 BOOL DialogTestControl::SetControlFocus(BOOL focus) {
   if (focus) FocusJournal().push_back(m_name.GetString());
   return CControlBase::SetControlFocus(focus);

@@ -34,6 +34,8 @@ class DialogTestControl : public CControlBase {
   BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
   BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
   BOOL OnControlTimer() override;
+  // Takes dropped ".txt" files; every path offered is written down.
+  BOOL OnControlDropFile(CPoint point, const CString& file) override;
 
   // A change of content: the cache is drawn again at the next paint.
   void SetColor(COLORREF color);
@@ -44,6 +46,7 @@ class DialogTestControl : public CControlBase {
   // Whether any event starts with the text ("ldown" for any press).
   bool SawAny(const std::string& prefix) const;
   int CacheBuilds() const { return m_cacheBuilds; }
+  const std::vector<std::wstring>& Drops() const { return m_drops; }
   // The thread of every animation tick, in order.
   const std::vector<DWORD>& TickThreads() const { return m_tickThreads; }
 
@@ -61,4 +64,5 @@ class DialogTestControl : public CControlBase {
   int m_cacheBuilds = 0;
   std::vector<std::string> m_events;
   std::vector<DWORD> m_tickThreads;
+  std::vector<std::wstring> m_drops;
 };

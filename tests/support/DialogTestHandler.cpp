@@ -7,6 +7,8 @@ void DialogTestHandler::OnInit() {
 
 LRESULT DialogTestHandler::OnTavMessage(UINT controlId, CString controlName, UINT msg,
                                         WPARAM wParam, LPARAM lParam) {
+  // Every dialog asks the first handler for its stored background; that is not an event.
+  if (controlName == L"skin.wnd") return 0;
   calls.push_back({controlId, controlName.GetString(), msg, wParam, lParam});
   return 0;
 }

@@ -24,6 +24,8 @@ class DialogTestSystem {
 
   // Everything logged so far.
   std::string Log() const;
+  // The full path of a file of the package.
+  std::wstring PathOf(const std::wstring& name) const { return m_folder.File(name); }
 
  private:
   TempFolder m_folder;

@@ -17,9 +17,11 @@
 
 #include "core/TavSystem.h"
 #include "platform/mfc/CWnd.h"
+#include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestControl.h"
 #include "tests/support/DialogTestHandler.h"
 #include "tests/support/DialogTestSystem.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/ScheduledCall.h"
 
 using testing::Each;
@@ -89,47 +91,6 @@ void PostKey(CDlgBase& dialog, UINT key) {
   ::PostMessageW(dialog.GetSafeHwnd(), WM_KEYDOWN, key, 1);
 }
 
-// The thread's messages, each offered to the objects of its window and of the windows above
-// it first, as the modal loop does.
-class MessagePump {
- public:
-  // Handles what is queued now (at most a bounded number, so a flood cannot hold it).
-  static void Drain() {
-    MSG msg;
-    for (int handled = 0; handled < 10000 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
-         ++handled) {
-      if (msg.message == WM_QUIT) {
-        ::PostQuitMessage(static_cast<int>(msg.wParam));
-        return;
-      }
-      if (PreTranslate(&msg)) continue;
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  }
-  // Pumps until done() holds or the time is up; whether done() held.
-  static bool RunUntil(const std::function<bool()>& done, DWORD timeoutMs = kWaitMs) {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-      Drain();
-      if (done()) return true;
-      const DWORD elapsed = ::GetTickCount() - start;
-      if (elapsed >= timeoutMs) return false;
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, (std::min)(timeoutMs - elapsed, 20ul),
-                                  QS_ALLINPUT);
-    }
-  }
-
- private:
-  static bool PreTranslate(MSG* msg) {
-    for (HWND hWnd = msg->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
-      CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
-      if (wnd && wnd->PreTranslateMessage(msg)) return true;
-    }
-    return false;
-  }
-};
-
 // Holds exactly the given keys down in this thread's keyboard state (posted key messages do
 // not change it, and the dialog reads the modifiers from it); the state before comes back at
 // the end.
@@ -153,85 +114,6 @@ class HeldKeys {
  private:
   BYTE m_saved[256] = {};
 };
-
-// The client area as the dialog draws it, read back with PrintWindow, which reaches the
-// dialog as WM_PRINTCLIENT, into a 32-bit top-down DIB.
-class ClientPicture {
- public:
-  explicit ClientPicture(HWND hWnd) {
-    RECT client;
-    ::GetClientRect(hWnd, &client);
-    m_width = client.right;
-    m_height = client.bottom;
-    if (m_width <= 0 || m_height <= 0) return;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = m_width;
-    info.bmiHeader.biHeight = -m_height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HBITMAP dib = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dc && dib && bits) {
-      HGDIOBJ old = ::SelectObject(dc, dib);
-      m_printed = ::PrintWindow(hWnd, dc, PW_CLIENTONLY) != FALSE;
-      ::GdiFlush();
-      const auto* pixels = static_cast<const DWORD*>(bits);
-      m_pixels.assign(pixels, pixels + m_width * m_height);
-      ::SelectObject(dc, old);
-    }
-    if (dib) ::DeleteObject(dib);
-    if (dc) ::DeleteDC(dc);
-  }
-
-  bool IsValid() const { return m_printed && !m_pixels.empty(); }
-  // 0xRRGGBB, or 0xFFFFFFFF outside the picture.
-  DWORD Rgb(int x, int y) const {
-    if (!IsValid() || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0xFFFFFFFF;
-    return m_pixels[y * m_width + x] & 0x00FFFFFF;
-  }
-  // Saved with the system's PNG encoder, for a person to look at.
-  bool SavePng(const std::wstring& path) const {
-    CLSID png;
-    if (!IsValid() || !FindPngEncoder(png)) return false;
-    Gdiplus::Bitmap bitmap(m_width, m_height, m_width * 4, PixelFormat32bppRGB,
-                           reinterpret_cast<BYTE*>(const_cast<DWORD*>(m_pixels.data())));
-    return bitmap.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
-  }
-
- private:
-  static bool FindPngEncoder(CLSID& clsid) {
-    UINT count = 0, size = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
-    std::vector<BYTE> buffer(size);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i) {
-      if (std::wstring(codecs[i].MimeType) == L"image/png") {
-        clsid = codecs[i].Clsid;
-        return true;
-      }
-    }
-    return false;
-  }
-
-  int m_width = 0;
-  int m_height = 0;
-  bool m_printed = false;
-  std::vector<DWORD> m_pixels;  // top-down rows of 0xAARRGGBB
-};
-
-// <folder of the test program>\screenshots\<name>, the folder made when missing.
-std::wstring ScreenshotPath(const std::wstring& name) {
-  wchar_t module[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, module, MAX_PATH);
-  std::wstring folder(module);
-  folder = folder.substr(0, folder.rfind(L'\\') + 1) + L"screenshots";
-  ::CreateDirectoryW(folder.c_str(), nullptr);
-  return folder + L"\\" + name;
-}
 
 // The number of live GDI objects of the process, up to a constant.
 //
@@ -338,7 +220,7 @@ TEST(CDlgBase, DrawsTheBackgroundColourAndTheBaseLayerOverTheBody) {
   ASSERT_TRUE(dialog);
   ClientPicture picture(dialog->GetSafeHwnd());
   ASSERT_TRUE(picture.IsValid());
-  EXPECT_TRUE(picture.SavePng(ScreenshotPath(L"dialog-layers.png")));
+  EXPECT_TRUE(picture.SavePng(ClientPicture::ScreenshotPath(L"dialog-layers.png")));
 
   const struct {
     int x, y;

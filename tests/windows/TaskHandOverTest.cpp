@@ -62,6 +62,7 @@ class RecordingHandler : public CTavHandler {
  public:
   explicit RecordingHandler(std::vector<HandlerCall>& calls) : m_calls(calls) {}
   LRESULT OnTavMessage(UINT controlId, CString controlName, UINT msg, WPARAM, LPARAM) override {
+    if (controlName == L"skin.wnd") return 0;  // each new dialog asks for its background
     m_calls.push_back({controlId, controlName, msg});
     return 0;
   }

@@ -1,0 +1,28 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The client area of a window as it draws it, read back with PrintWindow (which reaches the
+// framework's windows as WM_PRINTCLIENT) into a 32-bit top-down DIB.
+class ClientPicture {
+ public:
+  explicit ClientPicture(HWND hWnd);
+
+  bool IsValid() const { return m_printed && !m_pixels.empty(); }
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
+  // 0xRRGGBB, or 0xFFFFFFFF outside the picture.
+  DWORD Rgb(int x, int y) const;
+  // Saved with the system's PNG encoder, for a person to look at.
+  bool SavePng(const std::wstring& path) const;
+  // <folder of the test program>\screenshots\<name>, the folder made when missing.
+  static std::wstring ScreenshotPath(const std::wstring& name);
+
+ private:
+  int m_width = 0;
+  int m_height = 0;
+  bool m_printed = false;
+  std::vector<DWORD> m_pixels;  // top-down rows of 0xAARRGGBB
+};
