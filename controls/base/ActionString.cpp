@@ -59,8 +59,24 @@ BOOL ParseRun(const CString& rest, LaunchRequest& request) {
   return TRUE;
 }
 
+void OpenDialog(const CString& rest, CTavObject* parent) {
+  if (rest.IsEmpty()) {
+    TavSystem::LogEvent(4, L"Action \"dlg:\" names no dialog; nothing opens");
+    return;
+  }
+  const bool isFile = Lower(rest).Find(L".xml") >= 0;
+  if (!isFile && TavSystem::Instance()->GetXmlFile(rest).IsEmpty()) {
+    TavSystem::LogEvent(4, L"Action \"dlg:%s\": the package has no such dialog", rest);
+    return;
+  }
+  TavSystem::ShowXmlDialog(rest, parent, L"", TRUE);
+}
+
 void OpenLink(const CString& rest) {
-  if (rest.IsEmpty()) return;
+  if (rest.IsEmpty()) {
+    TavSystem::LogEvent(4, L"Action \"link:\" names nothing to open");
+    return;
+  }
   LaunchRequest request;
   request.kind = LaunchRequest::Kind::kOpenDocument;
   request.target = rest;
@@ -69,7 +85,20 @@ void OpenLink(const CString& rest) {
 
 void RunProgram(const CString& rest) {
   LaunchRequest request;
-  if (ParseRun(rest, request)) ProcessLauncher::Launch(request);
+  if (!ParseRun(rest, request)) {
+    TavSystem::LogEvent(4, L"Action \"run:%s\" names no program", rest);
+    return;
+  }
+  const DWORD attributes = GetFileAttributesW(request.target);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    TavSystem::LogEvent(4, L"Action \"run:%s\": the program %s does not exist", rest,
+                        request.target);
+    return;
+  }
+  if (!ProcessLauncher::Launch(request)) {
+    TavSystem::LogEvent(4, L"Action \"run:%s\": %s did not start (error %lu)", rest, request.target,
+                        GetLastError());
+  }
 }
 
 void CloseWindow(const CString& dialogName) {

@@ -4,6 +4,8 @@
 #include "core/ProcessLauncher.h"
 #include "platform/mfc/CString.h"
 
+class CTavObject;
+
 // The action strings of the UI description ("dlg:", "popup:", "menu:", "link:", "run:",
 // "close-window:"), shared by controls and by queued action tasks.
 namespace ActionString {
@@ -19,9 +21,12 @@ Kind Parse(const CString& action, CString& rest);
 // there is nothing to run.
 BOOL ParseRun(const CString& rest, LaunchRequest& request);
 
+// "dlg:": runs the named dialog modally over the parent; a name the package does not know is
+// logged and opens nothing.
+void OpenDialog(const CString& rest, CTavObject* parent);
 // "link:": opens the document with the shell.
 void OpenLink(const CString& rest);
-// "run:": starts the program.
+// "run:": starts the program; one that does not exist is logged and nothing starts.
 void RunProgram(const CString& rest);
 // Ends the named dialog as cancelled; nothing when there is none.
 void CloseWindow(const CString& dialogName);

@@ -404,7 +404,7 @@ LRESULT CControlBase::OnControlMessage(UINT id, UINT code, WPARAM wParam, LPARAM
   const bool click = code == NOTIFY_BUTTON_UP;
   switch (ActionString::Parse(m_action, rest)) {
     case ActionString::Kind::kDialog:
-      if (click) TavSystem::ShowXmlDialog(rest, GetParentDialog(TRUE), L"", TRUE);
+      if (click) ActionString::OpenDialog(rest, GetParentDialog(TRUE));
       return 0;
     case ActionString::Kind::kPopup:
       return 0;
@@ -424,6 +424,11 @@ LRESULT CControlBase::OnControlMessage(UINT id, UINT code, WPARAM wParam, LPARAM
       if (click) ActionString::CloseWindow(rest);
       return 0;
     case ActionString::Kind::kNone:
+      if (click && !m_action.IsEmpty()) {
+        TavSystem::LogEvent(
+            2, L"Control %s: the action \"%s\" is not known; its handlers get the click", m_name,
+            m_action);
+      }
       break;
   }
   static const struct {

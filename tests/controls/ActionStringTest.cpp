@@ -97,7 +97,7 @@ TEST(ActionString, ClicksStartLinksAndProgramsOtherCodesDoNot) {
   RecordedLaunches recorded;
   ControlTestHost host;
   auto* link = new ActionControl(&host, L"link:https://example.invalid/page");
-  auto* run = new ActionControl(&host, L"run:{platpath}tool.exe|-x");
+  auto* run = new ActionControl(&host, L"run:{platpath}unit_tests.exe|-x");
   host.AddControl(link);
   host.AddControl(run);
 
@@ -111,7 +111,7 @@ TEST(ActionString, ClicksStartLinksAndProgramsOtherCodesDoNot) {
   EXPECT_EQ(LaunchRequest::Kind::kOpenDocument, recorded.launches[0].kind);
   EXPECT_STREQ(L"https://example.invalid/page", recorded.launches[0].target);
   EXPECT_EQ(LaunchRequest::Kind::kRunProgram, recorded.launches[1].kind);
-  EXPECT_STREQ(ExeFolder() + L"tool.exe", recorded.launches[1].target);
+  EXPECT_STREQ(ExeFolder() + L"unit_tests.exe", recorded.launches[1].target);
   EXPECT_STREQ(L"-x", recorded.launches[1].parameters);
   TavSystem::Release();
 }
