@@ -8,25 +8,13 @@
 #include "core/CTavHandler.h"
 #include "core/TavSystem.h"
 #include "tests/support/ControlTestHost.h"
+#include "tests/support/RecordedLaunches.h"
 
 namespace {
 
 CString ExeFolder() {
   return TavSystem::GetExePath();
 }
-
-// Records what would have been started instead of starting it.
-class RecordedLaunches {
- public:
-  RecordedLaunches() {
-    ProcessLauncher::SetSeam([this](const LaunchRequest& request) {
-      launches.push_back(request);
-      return TRUE;
-    });
-  }
-  ~RecordedLaunches() { ProcessLauncher::SetSeam(nullptr); }
-  std::vector<LaunchRequest> launches;
-};
 
 class ActionControl : public CControlBase {
  public:

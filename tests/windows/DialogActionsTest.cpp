@@ -15,6 +15,7 @@
 #include "tests/support/DialogTestHandler.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RecordedLaunches.h"
 #include "tests/support/ScheduledCall.h"
 #include "windows/CDlgBase.h"
 
@@ -57,19 +58,6 @@ void Click(CDlgBase& dialog, int x = 50, int y = 25) {
   ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
   ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
-
-// Records what would have been started instead of starting it.
-class RecordedLaunches {
- public:
-  RecordedLaunches() {
-    ProcessLauncher::SetSeam([this](const LaunchRequest& request) {
-      launches.push_back(request);
-      return TRUE;
-    });
-  }
-  ~RecordedLaunches() { ProcessLauncher::SetSeam(nullptr); }
-  std::vector<LaunchRequest> launches;
-};
 
 // The clicks that reached the handler, without the background questions every dialog asks.
 std::vector<std::wstring> ClickedNames(const DialogTestHandler& handler) {
