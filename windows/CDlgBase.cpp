@@ -439,6 +439,9 @@ LRESULT CDlgBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSELEAVE:
       OnMouseLeave();
       return 0;
+    case WM_CAPTURECHANGED:
+      OnCaptureChanged(reinterpret_cast<HWND>(lParam));
+      return 0;
     case WM_MOUSEHOVER:
       return 0;
     case WM_MOUSEWHEEL:
@@ -702,9 +705,11 @@ void CDlgBase::OnLButtonDown(UINT flags, CPoint point) {
 
 void CDlgBase::OnButtonUp(BOOL left, UINT flags, CPoint point) {
   if (left) {
-    if (m_captured) ReleaseCapture();
+    // Cleared first: releasing the capture reports a capture change straight away.
+    const BOOL captured = m_captured;
     m_captured = FALSE;
     m_leftPressed = FALSE;
+    if (captured) ReleaseCapture();
   }
   if (!m_hotControl) return;
   if (!m_hotControl->GetVisible() || !m_hotControl->GetResponse()) {
@@ -767,11 +772,23 @@ BOOL CDlgBase::OnMouseWheel(int delta, CPoint screenPoint) {
 void CDlgBase::OnNcActivate(BOOL active) {
   if (!active) {
     m_mouseTracked = FALSE;
+    // A capture kept past deactivation would take every mouse message of the thread.
     m_captured = FALSE;
+    if (::GetCapture() == m_hWnd) ReleaseCapture();
     ReleaseHot(m_leftPressed);
     m_leftPressed = FALSE;
   }
   Invalidate(TRUE);
+}
+
+void CDlgBase::OnCaptureChanged(HWND newCapture) {
+  if (!m_captured || newCapture == m_hWnd) return;
+  // Another window took the mouse while a control was pressed: the press ends there, as it
+  // does when the dialog is deactivated.
+  m_captured = FALSE;
+  const BOOL pressed = m_leftPressed;
+  m_leftPressed = FALSE;
+  if (pressed) ReleaseHot(TRUE);
 }
 
 void CDlgBase::ReleaseHot(BOOL asButtonUp) {

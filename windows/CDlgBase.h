@@ -169,6 +169,7 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void OnRButtonDown(UINT flags, CPoint point);
   BOOL OnMouseWheel(int delta, CPoint screenPoint);
   void OnNcActivate(BOOL active);
+  void OnCaptureChanged(HWND newCapture);
   LRESULT OnBackgroundMessage(WPARAM wParam, LPARAM lParam);
   void ApplyPick(const TavSelectBoxPickInfo& pick);
   void ChooseOwnPicture();

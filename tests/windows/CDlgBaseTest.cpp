@@ -459,6 +459,33 @@ TEST(CDlgBase, APressedControlHoldsTheCaptureAndGetsTheMovesAndTheReleaseOutside
   EXPECT_TRUE(other->Saw("move 200,100"));
 }
 
+TEST(CDlgBase, APressEndsWhenAnotherWindowTakesTheCaptureOrTheDialogIsDeactivated) {
+  DialogTestSystem system;
+  ParkPointer();
+  DialogPtr dialog = Open(DialogXml(L"width=\"300\" height=\"200\"",
+                                    LR"(<body><testctl name="drag" pos="20,20,120,100"/></body>)"));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  DialogTestControl* drag = Control(*dialog, L"drag");
+  DialogPtr other = Open(DialogXml(L"width=\"50\" height=\"50\"", L""));
+  ASSERT_TRUE(drag && other);
+
+  SendMouse(*dialog, WM_MOUSEMOVE, 50, 50);
+  SendMouse(*dialog, WM_LBUTTONDOWN, 50, 50, MK_LBUTTON);
+  ASSERT_EQ(dialog->GetSafeHwnd(), ::GetCapture());
+  ::SetCapture(other->GetSafeHwnd());
+  EXPECT_TRUE(drag->Saw("lup -1,-1")) << "the press ends where the mouse went";
+  EXPECT_EQ(nullptr, dialog->GetHotControl());
+  ::ReleaseCapture();
+
+  SendMouse(*dialog, WM_MOUSEMOVE, 50, 50);
+  SendMouse(*dialog, WM_LBUTTONDOWN, 50, 50, MK_LBUTTON);
+  ASSERT_EQ(dialog->GetSafeHwnd(), ::GetCapture());
+  ::SendMessageW(dialog->GetSafeHwnd(), WM_NCACTIVATE, FALSE, 0);
+  EXPECT_NE(dialog->GetSafeHwnd(), ::GetCapture()) << "deactivation gives the mouse back";
+  SendMouse(*dialog, WM_LBUTTONUP, 50, 50);
+  EXPECT_EQ(2, std::count(drag->Events().begin(), drag->Events().end(), "lup -1,-1"));
+}
+
 TEST(CDlgBase, AHandlerOnTheDialogReceivesTheClicksOfItsControls) {
   DialogTestSystem system;
   ParkPointer();
