@@ -3,6 +3,9 @@
 #include <cwchar>
 #include <utility>
 
+#include "controls/base/CTavPanel.h"
+#include "controls/base/CTavScrollHorizontal.h"
+#include "controls/base/CTavScrollVertical.h"
 #include "controls/standard/CImageButton.h"
 #include "controls/standard/CTavButton.h"
 
@@ -57,6 +60,12 @@ template <>
 constexpr Creator kCreator<RecordOf(L"button")> = &CreateBuilt<CTavButton>;
 template <>
 constexpr Creator kCreator<RecordOf(L"imgbtn")> = &CreateBuilt<CImageButton>;
+template <>
+constexpr Creator kCreator<RecordOf(L"div")> = &CreateBuilt<CTavPanel>;
+template <>
+constexpr Creator kCreator<RecordOf(L"scrollv")> = &CreateBuilt<CTavScrollVertical>;
+template <>
+constexpr Creator kCreator<RecordOf(L"scrollh")> = &CreateBuilt<CTavScrollHorizontal>;
 
 template <size_t... N>
 std::vector<std::unique_ptr<ControlFactory>> MakeRecords(std::index_sequence<N...>) {

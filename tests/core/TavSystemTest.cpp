@@ -222,7 +222,7 @@ TEST_F(TavSystemTest, LookupsOfAnEmptyPackageGiveEmptyText) {
   EXPECT_STREQ(L"", system->GetXmlFile(L"dlg_main"));
   EXPECT_STREQ(L"", system->GetString(L"APP_NAME"));
   EXPECT_EQ(nullptr, TavSystem::CreateXmlDialog(L"dlg_main", nullptr, L"", TRUE, 0, TRUE));
-  EXPECT_EQ(nullptr, TavSystem::CreateControlByName(L"div", nullptr, nullptr));
+  EXPECT_EQ(nullptr, TavSystem::CreateControlByName(L"nosuchtype", nullptr, nullptr));
   system->SetConfig(L"appMutex", L"x");
   EXPECT_STREQ(L"x", system->GetConfig(L"appMutex"));
   EXPECT_STREQ(L"", system->GetConfig(L"APPMUTEX"));
