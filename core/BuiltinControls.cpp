@@ -6,8 +6,12 @@
 #include "controls/base/CTavPanel.h"
 #include "controls/base/CTavScrollHorizontal.h"
 #include "controls/base/CTavScrollVertical.h"
+#include "controls/standard/CArea.h"
 #include "controls/standard/CImageButton.h"
+#include "controls/standard/CImageString.h"
+#include "controls/standard/CRectangle.h"
 #include "controls/standard/CTavButton.h"
+#include "controls/standard/CTavPicture.h"
 
 namespace {
 
@@ -60,6 +64,14 @@ template <>
 constexpr Creator kCreator<RecordOf(L"button")> = &CreateBuilt<CTavButton>;
 template <>
 constexpr Creator kCreator<RecordOf(L"imgbtn")> = &CreateBuilt<CImageButton>;
+template <>
+constexpr Creator kCreator<RecordOf(L"img")> = &CreateBuilt<CTavPicture>;
+template <>
+constexpr Creator kCreator<RecordOf(L"imgstr")> = &CreateBuilt<CImageString>;
+template <>
+constexpr Creator kCreator<RecordOf(L"rect")> = &CreateBuilt<CRectangle>;
+template <>
+constexpr Creator kCreator<RecordOf(L"area")> = &CreateBuilt<CArea>;
 template <>
 constexpr Creator kCreator<RecordOf(L"div")> = &CreateBuilt<CTavPanel>;
 template <>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/base/CControlBaseFont.h"
+#include "controls/standard/CTavPicture.h"
 #include "core/CTavHandler.h"
 #include "core/IBaseTask.h"
 #include "core/ImageHelpers.h"
@@ -28,6 +29,7 @@ const ReservedButton kMaxButton = {901, L"button.max"};
 const ReservedButton kCloseButton = {902, L"button.close"};
 const ReservedButton kSkinButton = {904, L"button.skin"};
 const UINT kTrayIconId = 800;
+const UINT kFramePictureId = 903;
 const UINT kToolId = 1;
 
 // The chooser's pick being handed over right now (one thread sends it, synchronously).
@@ -213,11 +215,17 @@ HRESULT CDlgBase::SetAttribute(const CString& name, const CString& value, BOOL l
   }
   if (name == L"img-shadow") {
     Gdiplus::Image* image = nullptr;
+    // The shadow draws from the image it was given: it lets go before the image does.
+    const bool shadowing = m_shadow.GetShadowWindow() != nullptr;
+    if (shadowing) m_shadow.SetImage(nullptr, 0, 0, 0, 0);
     m_shadowImage.reset();
     if (!TavSystem::Instance()->LoadImageReference(value, m_embeddedColorManagement, image)) {
       return E_FAIL;
     }
     m_shadowImage.reset(image);
+    if (shadowing) {
+      m_shadow.SetImage(image, m_shadowWLT, m_shadowHLT, m_shadowWRB, m_shadowHRB);
+    }
     return loading ? 1 : 0;
   }
   return E_FAIL;
@@ -279,6 +287,7 @@ BOOL CDlgBase::OnInitDialog() {
   LoadBackground();
   CenterWindow();
   ShowWindow(SW_SHOW);
+  CreateShadow();
 
   SetTimerWindow(m_hWnd);
   m_animationTimer = CTimer::SetTimer(30, CString(), FALSE);
@@ -293,8 +302,38 @@ void CDlgBase::InitBaseUI(CRect, CXmlNode base) {
   BuildLayer(base, m_baseControls, m_baseAreas);
 }
 
-void CDlgBase::InitUI(CRect, CXmlNode body) {
+void CDlgBase::InitUI(CRect clientRect, CXmlNode body) {
+  if (!m_frame.IsEmpty()) AddFramePicture(clientRect);
   BuildLayer(body, m_bodyControls, m_bodyAreas);
+}
+
+void CDlgBase::AddFramePicture(CRect clientRect) {
+  auto* frame = new CTavPicture(m_hWnd, this, kFramePictureId, clientRect, TRUE);  // owned below
+  m_baseAreas.push_back(frame);
+  if (FAILED(frame->OnAttributeImage(m_frame, FALSE))) {
+    TavSystem::LogEvent(2, L"CDlgBase: the frame picture \"%s\" does not load", m_frame);
+  }
+  if (m_widthLT != 0) {
+    frame->SetShowModeMid(m_widthLT, m_heightLT, m_widthRB, m_heightRB);
+  } else {
+    frame->SetShowMode(CTavPicture::kFrame, m_frameSize);
+  }
+  frame->SetAttribute(L"pos", L"0,0,-0,-0", FALSE);
+}
+
+void CDlgBase::CreateShadow() {
+  if (!m_shadowImage && m_shadowSize <= 0) return;
+  CWndShadow::Initialize(AfxGetInstanceHandle());  // once per process; later calls refuse
+  if (!m_shadow.Create(m_hWnd)) {
+    TavSystem::LogEvent(2, L"CDlgBase: the window gets no shadow");
+    return;
+  }
+  if (m_shadowImage) {
+    m_shadow.SetImage(m_shadowImage.get(), m_shadowWLT, m_shadowHLT, m_shadowWRB, m_shadowHRB);
+  } else {
+    m_shadow.SetSize(m_shadowSize);
+  }
+  m_shadow.SetPosition(0, 0);
 }
 
 void CDlgBase::BuildLayer(CXmlNode layer, Layer& controls, Layer& areas) {

@@ -15,6 +15,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CSize.h"
 #include "platform/mfc/CToolTipCtrl.h"
+#include "windows/CWndShadow.h"
 #include "windows/ControlValueInfo.h"
 #include "windows/DialogBackground.h"
 
@@ -154,6 +155,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
 
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void BuildLayer(CXmlNode layer, Layer& controls, Layer& areas);
+  void AddFramePicture(CRect clientRect);
+  void CreateShadow();
   void ApplyControlValues();
   void ApplyStyle();
   void ApplyTranslucency();
@@ -229,6 +232,7 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   CString m_trayMenu;
   int m_shadowWLT = 0, m_shadowHLT = 0, m_shadowWRB = 0, m_shadowHRB = 0, m_shadowSize = 0;
   std::unique_ptr<Gdiplus::Image> m_shadowImage;
+  CWndShadow m_shadow;
   Layer m_bodyControls;                    // owned, document order
   Layer m_bodyAreas;                       // owned
   Layer m_baseControls;                    // owned

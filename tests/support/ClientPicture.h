@@ -15,6 +15,10 @@ class ClientPicture {
   int Height() const { return m_height; }
   // 0xRRGGBB, or 0xFFFFFFFF outside the picture.
   DWORD Rgb(int x, int y) const;
+  // A colour as Rgb answers it.
+  static DWORD RgbOf(COLORREF color) {
+    return (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+  }
   // Saved with the system's PNG encoder, for a person to look at.
   bool SavePng(const std::wstring& path) const;
   // <folder of the test program>\screenshots\<name>, the folder made when missing.

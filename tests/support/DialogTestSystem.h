@@ -26,6 +26,7 @@ class DialogTestSystem {
   std::string Log() const;
   // The full path of a file of the package.
   std::wstring PathOf(const std::wstring& name) const { return m_folder.File(name); }
+  const TempFolder& Folder() const { return m_folder; }
 
  private:
   TempFolder m_folder;

@@ -23,6 +23,9 @@
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScheduledCall.h"
+#include "tests/support/TestImageFile.h"
+#include "controls/standard/CTavPicture.h"
+#include "windows/CWndShadow.h"
 
 using testing::Each;
 using testing::ElementsAre;
@@ -747,6 +750,79 @@ TEST(CDlgBase, AnApplicationTimerReachesTheHandlersOnTheUiThread) {
   // The dialog's animation ticks, which came in between, are not the handlers' business.
   EXPECT_THAT(handler->ticks,
               Each(DialogTestHandler::Tick{timerId, L"apptick", ::GetCurrentThreadId()}));
+}
+
+TEST(CDlgBase, TheFramePictureLiesOverTheWholeWindowInTheBaseLayer) {
+  DialogTestSystem system;
+  const COLORREF blue = RGB(0, 0, 200);
+  // A blue border of 3 pixels around a clear inside.
+  ASSERT_FALSE(TestImageFile::WritePng(system.Folder(), L"frame.png", 30, 30, [](int x, int y) {
+                 const bool border = x < 3 || y < 3 || x >= 27 || y >= 27;
+                 return Gdiplus::Color::MakeARGB(border ? 255 : 0, 0, 0, 200);
+               }).empty());
+  struct Case {
+    const wchar_t* attributes;
+    int mode;
+  };
+  const Case cases[] = {{L"frame=\"frame.png\" framesize=\"3\"", CTavPicture::kFrame},
+                        {L"frame=\"frame.png\" width-lt=\"3\" height-lt=\"3\" width-rb=\"3\" "
+                         L"height-rb=\"3\"",
+                         CTavPicture::kMid}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.attributes)));
+    DialogPtr dialog =
+        Open(DialogXml(std::wstring(L"width=\"160\" height=\"90\" ") + c.attributes, L""));
+    ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+    auto* frame = dynamic_cast<CTavPicture*>(dialog->FindBaseControlByID(903));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(c.mode, frame->GetShowMode());
+    EXPECT_EQ(CRect(0, 0, 160, 90), frame->GetRect());
+    ClientPicture picture(dialog->GetSafeHwnd());
+    EXPECT_EQ(ClientPicture::RgbOf(blue), picture.Rgb(1, 45)) << "the frame";
+    EXPECT_EQ(ClientPicture::RgbOf(dialog->GetBkColor()), picture.Rgb(80, 45)) << "the inside";
+    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, 0, 0, 200, 120,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(CRect(0, 0, 200, 120), frame->GetRect()) << "it follows the window";
+  }
+}
+
+TEST(CDlgBase, TheShadowFollowsShadowSizeOrTheShadowImage) {
+  DialogTestSystem system;
+  ASSERT_FALSE(TestImageFile::WritePng(system.Folder(), L"shadow.png", 40, 40, [](int, int) {
+                 return Gdiplus::Color::MakeARGB(80, 0, 0, 0);
+               }).empty());
+  struct Case {
+    const wchar_t* attributes;
+    int reach;  // beyond every side of the window; -1: no shadow
+  };
+  const Case cases[] = {
+      {L"shadow-size=\"4\"", 4},
+      {L"img-shadow=\"shadow.png\" shadow-wlt=\"10\" shadow-hlt=\"10\" shadow-wrb=\"10\" "
+       L"shadow-hrb=\"10\"",
+       10},
+      {L"", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.attributes)));
+    DialogPtr dialog =
+        Open(DialogXml(std::wstring(L"width=\"160\" height=\"90\" ") + c.attributes, L""));
+    ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+    CWndShadow* shadow = CWndShadow::FromParent(dialog->GetSafeHwnd());
+    if (c.reach < 0) {
+      EXPECT_EQ(nullptr, shadow);
+      continue;
+    }
+    ASSERT_TRUE(shadow && shadow->GetShadowWindow());
+    MessagePump::Drain();  // a growing window updates its shadow at the next paint
+    CRect window, expected;
+    dialog->GetWindowRect(&window);
+    expected = window;
+    expected.InflateRect(c.reach, c.reach);
+    RECT actual;
+    ::GetWindowRect(shadow->GetShadowWindow(), &actual);
+    EXPECT_EQ(expected, CRect(actual));
+    EXPECT_TRUE(::IsWindowVisible(shadow->GetShadowWindow()));
+  }
 }
 
 TEST(CDlgBase, OpeningAndClosingTwoHundredTimesLeavesNoWindowsGdiObjectsOrMemory) {

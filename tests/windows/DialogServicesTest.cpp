@@ -41,7 +41,7 @@ const COLORREF kBlue = RGB(0, 0, 210);
 using DialogPtr = std::unique_ptr<CDlgBase>;
 
 DWORD Rgb(COLORREF color) {
-  return (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+  return ClientPicture::RgbOf(color);
 }
 
 // A 24-bit bottom-up BMP file of the given size, coloured by the function.

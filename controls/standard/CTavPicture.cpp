@@ -1,0 +1,167 @@
+#include "controls/standard/CTavPicture.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+
+#include "core/ImageHelpers.h"
+#include "core/TavSystem.h"
+
+namespace {
+
+HRESULT LoadingResult(BOOL loading) {
+  return loading ? 1 : 0;
+}
+
+struct ModeName {
+  LPCWSTR name;
+  int mode;
+};
+const ModeName kModeNames[] = {{L"normal", CTavPicture::kNormal},
+                               {L"tile", CTavPicture::kTile},
+                               {L"extrude", CTavPicture::kExtrude},
+                               {L"frame", CTavPicture::kFrame},
+                               {L"mid", CTavPicture::kMid}};
+
+}  // namespace
+
+CTavPicture::CTavPicture(HWND hWnd, CTavObject* parent) : CControlBaseFont(hWnd, parent) {
+  m_frameCount = 1;
+}
+
+CTavPicture::CTavPicture(HWND hWnd, CTavObject* parent, UINT id, CRect rect, BOOL visible)
+    : CControlBaseFont(hWnd, parent, id, rect, CString(), visible) {
+  m_frameCount = 1;
+}
+
+CTavPicture::~CTavPicture() = default;
+
+HRESULT CTavPicture::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+  HRESULT result = CControlBaseFont::SetAttribute(name, value, loading);
+  if (result >= 0) return result;
+  struct Border {
+    LPCWSTR name;
+    int CTavPicture::*field;
+  };
+  static const Border kBorders[] = {{L"framesize", &CTavPicture::m_frameBorder},
+                                    {L"width-lt", &CTavPicture::m_left},
+                                    {L"height-lt", &CTavPicture::m_top},
+                                    {L"width-rb", &CTavPicture::m_right},
+                                    {L"height-rb", &CTavPicture::m_bottom}};
+  for (const Border& border : kBorders) {
+    if (name != border.name) continue;
+    this->*border.field = StrToIntW(value);
+    UpdateControl(TRUE);
+    return LoadingResult(loading);
+  }
+  if (name != L"mode") return E_FAIL;
+  for (const ModeName& mode : kModeNames) {
+    if (value != mode.name) continue;
+    m_showMode = mode.mode;
+    UpdateControl(TRUE);
+    return LoadingResult(loading);
+  }
+  TavSystem::LogEvent(4, L"Picture %s: mode \"%s\" is not a show mode, the mode stays", m_name,
+                      value);
+  return E_FAIL;
+}
+
+BOOL CTavPicture::SetShowMode(int mode, int frameBorder) {
+  if (mode < kNormal || mode > kMid) {
+    TavSystem::LogEvent(4, L"Picture %s: %d is not a show mode, the mode stays", m_name, mode);
+    return FALSE;
+  }
+  if (mode == m_showMode && (mode != kFrame || frameBorder == m_frameBorder)) return FALSE;
+  m_showMode = mode;
+  m_frameBorder = frameBorder;
+  UpdateControl(TRUE);
+  return TRUE;
+}
+
+BOOL CTavPicture::SetShowModeMid(int left, int top, int right, int bottom) {
+  m_showMode = kMid;
+  m_left = left;
+  m_top = top;
+  m_right = right;
+  m_bottom = bottom;
+  UpdateControl(TRUE);
+  return TRUE;
+}
+
+void CTavPicture::DrawControl(CDC& dc, CRect) {
+  const int width = m_rect.Width();
+  const int height = m_rect.Height();
+  if (width <= 0 || height <= 0) return;
+  if (!IsUpdateValid()) {
+    CreateMemDC(dc, width, height);
+    if (!IsUpdateValid()) return;
+    CDC& mem = GetMemDC();
+    BitBlt(mem, 0, 0, width, height, dc, m_rect.left, m_rect.top, SRCCOPY);
+    Gdiplus::Graphics graphics(mem.GetSafeHdc());
+    DrawPicture(graphics, width, height);
+  }
+  BitBlt(dc, m_rect.left, m_rect.top, width, height, GetMemDC(), 0, 0, SRCCOPY);
+}
+
+void CTavPicture::DrawPicture(Gdiplus::Graphics& graphics, int width, int height) {
+  // An image that did not decode has no size; there is nothing to draw, or to divide by.
+  if (!m_image || m_frameSize.cx <= 0 || m_frameSize.cy <= 0) return;
+  const int frameWidth = m_frameSize.cx;
+  const int frameHeight = m_frameSize.cy;
+  const CRect all(0, 0, width, height);
+  switch (m_showMode) {
+    case kNormal:
+      DrawNormal(graphics, width, height);
+      break;
+    case kTile:
+      DrawTiles(graphics, width, height);
+      break;
+    case kExtrude: {
+      Gdiplus::ImageAttributes attributes;
+      // Stretched, the edge pixels would otherwise blend with what lies beyond the frame.
+      attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+      graphics.DrawImage(m_image.get(), Gdiplus::Rect(0, 0, width, height), 0, 0, frameWidth,
+                         frameHeight, Gdiplus::UnitPixel, &attributes);
+      break;
+    }
+    case kFrame:
+      DrawImageFrame(&graphics, m_image.get(), all, 0, 0, frameWidth, frameHeight, m_frameBorder);
+      break;
+    case kMid:
+      DrawImageFrameMid(&graphics, m_image.get(), all, 0, 0, frameWidth, frameHeight, m_left, m_top,
+                        m_right, m_bottom);
+      break;
+    default:
+      break;
+  }
+}
+
+void CTavPicture::DrawNormal(Gdiplus::Graphics& graphics, int width, int height) {
+  const int frameWidth = m_frameSize.cx;
+  const int frameHeight = m_frameSize.cy;
+  int x = (width - frameWidth) / 2;
+  if (m_hAlign == kAlignLeft) x = 0;
+  if (m_hAlign == kAlignRight) x = width - frameWidth;
+  int y = (height - frameHeight) / 2;
+  if (m_vAlign == kAlignTop) y = 0;
+  if (m_vAlign == kAlignBottom) y = height - frameHeight;
+  graphics.DrawImage(m_image.get(), Gdiplus::Rect(x, y, frameWidth, frameHeight), 0, 0, frameWidth,
+                     frameHeight, Gdiplus::UnitPixel);
+}
+
+void CTavPicture::DrawTiles(Gdiplus::Graphics& graphics, int width, int height) {
+  const int frameWidth = m_frameSize.cx;
+  const int frameHeight = m_frameSize.cy;
+  // Edge tiles are cut from the image's top-left corner, never scaled.
+  for (int i = 0; i <= width / frameWidth; ++i) {
+    const int tileWidth = (std::min)(frameWidth, width - i * frameWidth);
+    if (tileWidth <= 0) continue;
+    for (int j = 0; j <= height / frameHeight; ++j) {
+      const int tileHeight = (std::min)(frameHeight, height - j * frameHeight);
+      if (tileHeight <= 0) continue;
+      graphics.DrawImage(m_image.get(),
+                         Gdiplus::Rect(i * frameWidth, j * frameHeight, tileWidth, tileHeight), 0,
+                         0, tileWidth, tileHeight, Gdiplus::UnitPixel);
+    }
+  }
+}
