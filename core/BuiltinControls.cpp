@@ -6,6 +6,7 @@
 #include "controls/base/CTavPanel.h"
 #include "controls/base/CTavScrollHorizontal.h"
 #include "controls/base/CTavScrollVertical.h"
+#include "controls/base/CTavTabCtrl.h"
 #include "controls/standard/CArea.h"
 #include "controls/standard/CImageButton.h"
 #include "controls/standard/CImageString.h"
@@ -78,6 +79,8 @@ template <>
 constexpr Creator kCreator<RecordOf(L"scrollv")> = &CreateBuilt<CTavScrollVertical>;
 template <>
 constexpr Creator kCreator<RecordOf(L"scrollh")> = &CreateBuilt<CTavScrollHorizontal>;
+template <>
+constexpr Creator kCreator<RecordOf(L"tabctrl")> = &CreateBuilt<CTavTabCtrl>;
 
 template <size_t... N>
 std::vector<std::unique_ptr<ControlFactory>> MakeRecords(std::index_sequence<N...>) {

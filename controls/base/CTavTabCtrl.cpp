@@ -1,0 +1,1151 @@
+#include "controls/base/CTavTabCtrl.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <climits>
+#include <cwchar>
+#include <utility>
+
+#include "controls/base/CTavPanel.h"
+#include "controls/base/PositionString.h"
+#include "core/CXmlDocument.h"
+#include "core/ImageHelpers.h"
+#include "core/TavSystem.h"
+#include "core/ValueFormats.h"
+#include "platform/mfc/CWnd.h"
+#include "windows/CDlgBase.h"
+
+namespace {
+
+HRESULT LoadingResult(BOOL loading) {
+  return loading ? 1 : 0;
+}
+
+struct NamedValue {
+  LPCWSTR name;
+  int value;
+};
+const NamedValue kTabTypes[] = {{L"horizontal", CTavTabCtrl::kHorizontal},
+                                {L"vertical", CTavTabCtrl::kVertical}};
+const NamedValue kImageModes[] = {{L"normal", CTavTabCtrl::kImageNormal},
+                                  {L"extrude", CTavTabCtrl::kImageExtrude},
+                                  {L"mid", CTavTabCtrl::kImageMid}};
+
+template <size_t N>
+bool FindNamedValue(const NamedValue (&table)[N], const CString& name, int& value) {
+  for (const NamedValue& entry : table) {
+    if (name == entry.name) {
+      value = entry.value;
+      return true;
+    }
+  }
+  return false;
+}
+
+CString AttributeOf(CXmlNode element, LPCWSTR name) {
+  return CString(element.GetAttribute(name).GetValue());
+}
+
+// -1 for an empty value, as the tab element's numbers have no default of their own.
+int NumberOrNone(const CString& value) {
+  return value.IsEmpty() ? -1 : _wtoi(value);
+}
+
+TabItemInfo MakeItem(int id, const CString& name, const CString& text, const CString& action,
+                     CTavPanel* page, BOOL outlink) {
+  TabItemInfo item;
+  item.id = id;
+  item.name = name;
+  item.text = text;
+  item.action = action;
+  item.page = page;
+  item.outlink = outlink;
+  return item;
+}
+
+// A cell count that can divide: -1 asks for the three looks, and nothing below 1 is a strip.
+int UsableFrameCount(int frameCount) {
+  if (frameCount == -1) return 3;
+  return frameCount < 1 ? 1 : frameCount;
+}
+
+// Keys of the tab-page files being loaded, outermost first: a file met again includes itself,
+// directly or through others. UI thread only.
+std::vector<CString>& TabXmlFilesInProgress() {
+  static std::vector<CString> files;
+  return files;
+}
+
+class TabXmlInProgress {
+ public:
+  explicit TabXmlInProgress(const CString& key) { TabXmlFilesInProgress().push_back(key); }
+  ~TabXmlInProgress() { TabXmlFilesInProgress().pop_back(); }
+  TabXmlInProgress(const TabXmlInProgress&) = delete;
+  TabXmlInProgress& operator=(const TabXmlInProgress&) = delete;
+};
+
+// A memory surface as large as asked; the old bitmap goes back into the DC before both go.
+class SlideSurface {
+ public:
+  SlideSurface(CDC& like, int width, int height) {
+    HBITMAP bitmap = CreateCompatibleBitmap(like.GetSafeHdc(), width, height);
+    if (!bitmap) return;
+    m_bitmap.Attach(bitmap);
+    if (!m_dc.CreateCompatibleDC(&like)) return;
+    m_oldBitmap = m_dc.SelectObject(&m_bitmap);
+  }
+  ~SlideSurface() {
+    if (m_oldBitmap) m_dc.SelectObject(m_oldBitmap);
+  }
+  SlideSurface(const SlideSurface&) = delete;
+  SlideSurface& operator=(const SlideSurface&) = delete;
+
+  BOOL IsValid() const { return m_oldBitmap != nullptr; }
+  CDC& Dc() { return m_dc; }
+
+ private:
+  CBitmap m_bitmap;  // declared first: deleted after the DC that holds it
+  CDC m_dc;
+  HGDIOBJ m_oldBitmap = nullptr;
+};
+
+void Copy(CDC& target, int x, int y, int width, int height, CDC& source, int sx, int sy) {
+  if (width <= 0 || height <= 0) return;
+  BitBlt(target.GetSafeHdc(), x, y, width, height, source.GetSafeHdc(), sx, sy, SRCCOPY);
+}
+
+Gdiplus::Rect ToRect(const CRect& rect) {
+  return Gdiplus::Rect(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+}  // namespace
+
+CTavTabCtrl::CTavTabCtrl(HWND hWnd, CTavObject* parent) : CControlBaseFont(hWnd, parent) {
+  m_hAlign = kAlignCenter;
+  m_vAlign = kAlignMiddle;
+  m_frameCount = 3;
+}
+
+CTavTabCtrl::~CTavTabCtrl() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Attributes.
+
+HRESULT CTavTabCtrl::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+  HRESULT result = CControlBaseFont::SetAttribute(name, value, loading);
+  if (result >= 0) return result;
+
+  struct NumberAttribute {
+    LPCWSTR name;
+    int CTavTabCtrl::*field;
+  };
+  static const NumberAttribute kNumbers[] = {{L"item-width", &CTavTabCtrl::m_itemWidthAttribute},
+                                             {L"item-width-min", &CTavTabCtrl::m_itemWidthMin},
+                                             {L"item-height", &CTavTabCtrl::m_itemHeightAttribute},
+                                             {L"item-height-min", &CTavTabCtrl::m_itemHeightMin},
+                                             {L"tab-height", &CTavTabCtrl::m_tabHeight},
+                                             {L"tab-width", &CTavTabCtrl::m_tabWidth},
+                                             {L"tab-left-pading", &CTavTabCtrl::m_leftPadding},
+                                             {L"tab-right-pading", &CTavTabCtrl::m_rightPadding},
+                                             {L"tab-top-pading", &CTavTabCtrl::m_topPadding},
+                                             {L"tab-bottom-pading", &CTavTabCtrl::m_bottomPadding},
+                                             {L"animate", &CTavTabCtrl::m_animate},
+                                             {L"width-lt", &CTavTabCtrl::m_widthLT},
+                                             {L"height-lt", &CTavTabCtrl::m_heightLT},
+                                             {L"width-rb", &CTavTabCtrl::m_widthRB},
+                                             {L"height-rb", &CTavTabCtrl::m_heightRB},
+                                             {L"tab-tip", &CTavTabCtrl::m_tabTip}};
+  for (const NumberAttribute& number : kNumbers) {
+    if (name == number.name) {
+      this->*number.field = StrToIntW(value);
+      return 1;
+    }
+  }
+  if (name == L"animate-count") {
+    int count = StrToIntW(value);
+    // Each slide step is the control's extent divided by the count.
+    if (count < 1) {
+      TavSystem::LogEvent(4, L"Tab control %s: animate-count=\"%s\" is below 1, 1 is used", m_name,
+                          value);
+      count = 1;
+    }
+    m_animateCount = count;
+    return 1;
+  }
+  if (name == L"crtext" || name == L"crhover" || name == L"crpush") {
+    Gdiplus::ARGB& colour = name == L"crtext"    ? m_textColor
+                            : name == L"crhover" ? m_hoverTextColor
+                                                 : m_pushTextColor;
+    colour = ParseColorValue(value);
+    return 1;
+  }
+  if (name == L"tab-type") return FindNamedValue(kTabTypes, value, m_tabType) ? 0 : E_FAIL;
+  if (name == L"tabimg-mode") return FindNamedValue(kImageModes, value, m_imageMode) ? 0 : E_FAIL;
+  if (name == L"img-sep") return OnAttributePicture(Picture::kSeparator, value, loading);
+  if (name == L"img-hover") return OnAttributePicture(Picture::kHover, value, loading);
+  if (name == L"img-tabbtn") return OnAttributePicture(Picture::kTabButton, value, loading);
+  if (name == L"tabbtnpos") {
+    if (value.IsEmpty()) return E_FAIL;
+    m_tabButtonPosCount = ParsePositionItems(value, m_tabButtonPos);
+    return LoadingResult(loading);
+  }
+  return E_FAIL;
+}
+
+HRESULT CTavTabCtrl::OnAttributePicture(Picture picture, const CString& value, BOOL loading) {
+  std::unique_ptr<Gdiplus::Image>& slot = picture == Picture::kSeparator ? m_separatorImage
+                                          : picture == Picture::kHover   ? m_hoverImage
+                                                                         : m_tabButtonImage;
+  CSize& size = picture == Picture::kSeparator ? m_separatorSize
+                : picture == Picture::kHover   ? m_hoverSize
+                                               : m_tabButtonSize;
+  const int cells = picture == Picture::kSeparator ? 1 : picture == Picture::kHover ? 2 : 4;
+  slot.reset();
+  size = CSize();
+  Gdiplus::Image* image = nullptr;
+  TavSystem::Instance()->LoadImageReference(value, m_embeddedColorManagement, image);
+  slot.reset(image);
+  if (!slot) {
+    TavSystem::LogEvent(4, L"Tab control %s: image \"%s\" could not be loaded", m_name, value);
+    return E_FAIL;
+  }
+  size = CSize(static_cast<int>(slot->GetWidth()) / cells, static_cast<int>(slot->GetHeight()));
+  UpdateControl(TRUE);
+  return LoadingResult(loading);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tab XML.
+
+BOOL CTavTabCtrl::Load(CXmlNode element) {
+  return Load(element, TRUE);
+}
+
+BOOL CTavTabCtrl::Load(CXmlNode element, BOOL finish) {
+  if (!element.IsValid()) return FALSE;
+  const bool hadTabs = !m_items.empty();
+  const int selectBefore = m_selectItem;
+  const int hoverBefore = m_hoverItem;
+  CControlBaseFont::Load(element);
+  // "pos" lays the strip out before the element's tabs exist; an empty strip must not decide
+  // the selection of the tabs that follow, so the first tab stays the selected one.
+  if (!hadTabs) {
+    m_selectItem = selectBefore;
+    m_hoverItem = hoverBefore;
+  }
+
+  const bool vertical = m_tabType == kVertical;
+  if (m_hoverImage) {
+    if (!vertical && m_tabHeight == 0) m_tabHeight = m_hoverSize.cy;
+    if (vertical && m_tabWidth == 0) m_tabWidth = m_hoverSize.cx;
+  }
+  m_itemWidth = m_itemWidthAttribute;
+  m_itemHeight = m_itemHeightAttribute;
+  if (m_hoverImage) {
+    if (!vertical && m_itemWidth == 0) m_itemWidth = m_hoverSize.cx;
+    if (vertical && m_itemHeight == 0) m_itemHeight = m_hoverSize.cy;
+  }
+
+  BOOL allVisible = TRUE;
+  int index = GetItemCount();
+  for (CXmlNode child = element.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
+    if (std::wcscmp(child.GetName(), L"tab") != 0) continue;
+    const CString tabXml = AttributeOf(child, L"tabxml");
+    if (FindItem(AttributeOf(child, L"name")) >= 0) continue;
+    if (!tabXml.IsEmpty()) {
+      LoadTabXml(tabXml);
+      index = GetItemCount();
+      continue;
+    }
+    LoadTabElement(child, index, allVisible);
+    ++index;
+  }
+
+  if (finish) {
+    ShowSelectedPage();
+    // Without tabs the selection is none, as after any layout.
+    if (!allVisible || m_selectItem >= GetItemCount()) RefreshItems();
+    m_loaded = TRUE;
+  }
+  return TRUE;
+}
+
+void CTavTabCtrl::LoadTabElement(CXmlNode element, int index, BOOL& allVisible) {
+  const CString idText = AttributeOf(element, L"id");
+  const int id = idText.IsEmpty() ? index : _wtoi(idText);
+  const CString name = AttributeOf(element, L"name");
+  const CString action = AttributeOf(element, L"action");
+  const CString outlinkText = AttributeOf(element, L"outlink");
+  const BOOL outlink = outlinkText == L"1" || outlinkText == L"true";
+  const CString image = AttributeOf(element, L"image");
+  const int imageIndex = NumberOrNone(AttributeOf(element, L"img-index"));
+  const int imageCount = NumberOrNone(AttributeOf(element, L"img-count"));
+  CString visibleText = AttributeOf(element, L"visible");
+  if (visibleText.IsEmpty()) visibleText = AttributeOf(element, L"show");
+  const BOOL visible = visibleText.IsEmpty() || visibleText == L"1" || visibleText == L"true";
+  const CString active = AttributeOf(element, L"active");
+
+  CTavPanel* page = CreatePage(element, name);
+  CString text;
+  if (page) {
+    text = page->GetTitle();
+  } else {
+    text = AttributeOf(element, L"title");
+    ReplaceStringKeys(text);
+  }
+
+  const CString reference = TavSystem::Instance()->ResolveSkinReference(image);
+  if (reference.Find(L'.') >= 0) {
+    InsertItemWithFile(-1, id, name, text, action, reference, page, imageCount, outlink, 0);
+  } else if (imageIndex != -1) {
+    InsertItemWithIndex(-1, id, name, text, action, imageIndex, page, outlink, 0);
+  } else if (!reference.IsEmpty()) {
+    // A tab's own image from its element is a "PNG" resource only.
+    InsertItemWithResource(-1, id, name, text, action, static_cast<UINT>(_wtoi(reference)), L"PNG",
+                           page, imageCount, outlink, 0);
+  } else {
+    InsertItemWithFile(-1, id, name, text, action, CString(), page, imageCount, outlink, 0);
+  }
+
+  m_items.back().visible = visible;
+  if (!visible) allVisible = FALSE;
+  if (active == L"true") m_hoverItem = m_selectItem = index;
+  if (!visible && m_selectItem == index) m_hoverItem = m_selectItem = index + 1;
+}
+
+CTavPanel* CTavTabCtrl::CreatePage(CXmlNode element, const CString& name) {
+  // A control without a window above it still gets its pages: the tree is windowless, and a
+  // window handed down later (SetHWND) reaches them with the rest of the children.
+  CControlBase* control =
+      TavSystem::CreateControlByName(CTavPanel::ElementName(), FindHostWindow(), this);
+  auto* page = dynamic_cast<CTavPanel*>(control);
+  if (!page) {
+    delete control;  // some other type answered to the name; it is ours to drop
+    TavSystem::LogEvent(4, L"Tab control %s: tab \"%s\" has no page, no div could be made", m_name,
+                        name);
+    return nullptr;
+  }
+  page->SetName(name);
+  page->SetScroll(AttributeOf(element, L"scroll") == L"1" ? 1 : 0);
+  AddControl(page);
+  const CString divFile = AttributeOf(element, L"div");
+  if (!divFile.IsEmpty()) page->LoadXmlFile(divFile);  // logs its own failures
+  page->Load(element);
+  return page;
+}
+
+HWND CTavTabCtrl::FindHostWindow() const {
+  if (m_hWnd) return m_hWnd;
+  for (CTavObject* object = m_parent; object;) {
+    if (object->IsClass(L"dlg") || object->IsClass(L"popup")) {
+      auto* window = dynamic_cast<CWnd*>(object);
+      return window ? window->GetSafeHwnd() : nullptr;
+    }
+    auto* control = dynamic_cast<CControlBase*>(object);
+    object = control ? control->GetParent() : nullptr;
+  }
+  return nullptr;
+}
+
+CString CTavTabCtrl::TabXmlKey(const CString& file) const {
+  CString key = file.Find(L"xml:") == 0 ? file.Mid(4) : file;
+  if (key.Find(L".xml") < 0) {
+    const CString mapped = TavSystem::Instance()->GetXmlFile(key);
+    if (!mapped.IsEmpty()) key = mapped;
+  }
+  key.MakeLower();
+  return key;
+}
+
+BOOL CTavTabCtrl::LoadTabXml(const CString& file) {
+  const CString key = TabXmlKey(file);
+  const std::vector<CString>& inProgress = TabXmlFilesInProgress();
+  if (std::find(inProgress.begin(), inProgress.end(), key) != inProgress.end()) {
+    TavSystem::LogEvent(4, L"CTavTabCtrl::LoadTabXml %s failed, the file includes itself", file);
+    return TRUE;
+  }
+  if (static_cast<int>(inProgress.size()) >= kMaxTabXmlDepth) {
+    TavSystem::LogEvent(4, L"CTavTabCtrl::LoadTabXml %s failed, more than %d files nested", file,
+                        kMaxTabXmlDepth);
+    return TRUE;
+  }
+  {
+    TabXmlInProgress guard(key);
+    for (TabItemInfo& item : m_items) {
+      if (item.page) item.page->SetVisible(FALSE);
+    }
+    CXmlDocument document;
+    if (!TavSystem::Instance()->LoadXmlFile(document, file)) {
+      TavSystem::LogEvent(4, L"CTavTabCtrl::LoadTabXml %s failed", file);
+    } else if (CXmlNode root = document.GetChild(L"tabctrl"); !root.IsValid()) {
+      TavSystem::LogEvent(4, L"CTavTabCtrl::LoadTabXml %s failed, not found tabctrl node", file);
+    } else {
+      Load(root, FALSE);
+    }
+  }
+  RefreshItems();  // shows the selected tab's page again
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tabs.
+
+TabItemInfo* CTavTabCtrl::GetItemInfo(int index) {
+  return IsValidIndex(index) ? &m_items[index] : nullptr;
+}
+
+int CTavTabCtrl::FindItem(const CString& name) const {
+  if (name.IsEmpty()) return -1;
+  for (int i = 0; i < GetItemCount(); ++i) {
+    if (m_items[i].name == name) return i;
+  }
+  return -1;
+}
+
+BOOL CTavTabCtrl::GetItemVisible(int index) const {
+  return IsValidIndex(index) && m_items[index].visible;
+}
+
+BOOL CTavTabCtrl::GetItemVisible(const CString& name) const {
+  return GetItemVisible(FindItem(name));
+}
+
+void CTavTabCtrl::SetItemVisible(int index, BOOL visible) {
+  if (!IsValidIndex(index)) return;
+  m_items[index].visible = visible;
+  RefreshItems();
+}
+
+void CTavTabCtrl::SetItemVisible(const CString& name, BOOL visible) {
+  SetItemVisible(FindItem(name), visible);
+}
+
+BOOL CTavTabCtrl::InsertItemWithIndex(int position, int id, const CString& name,
+                                      const CString& text, const CString& action, int imageIndex,
+                                      CTavPanel* page, BOOL outlink, int width) {
+  TabItemInfo item = MakeItem(id, name, text, action, page, outlink);
+  item.frameCount = 1;
+  item.imageIndex = imageIndex;
+  if (m_image && m_frameCount > 0) {
+    item.imageSize = CSize(static_cast<int>(m_image->GetWidth() / m_frameCount),
+                           static_cast<int>(m_image->GetHeight()));
+  }
+  const int tabWidth = width != 0 ? width : item.imageSize.cx;
+  item.rect = CRect(m_rect.left, m_rect.top, m_rect.left + tabWidth, m_rect.bottom);
+  return InsertItem(position, std::move(item));
+}
+
+BOOL CTavTabCtrl::InsertItemWithResource(int position, int id, const CString& name,
+                                         const CString& text, const CString& action,
+                                         UINT resourceId, LPCWSTR resourceType, CTavPanel* page,
+                                         int frameCount, BOOL outlink, int width) {
+  TabItemInfo item = MakeItem(id, name, text, action, page, outlink);
+  item.frameCount = UsableFrameCount(frameCount);
+  Gdiplus::Image* image = nullptr;
+  LoadImageFromResource(resourceId, resourceType, m_embeddedColorManagement, image);
+  item.image.reset(image);
+  if (item.image) {
+    item.imageSize = CSize(static_cast<int>(item.image->GetWidth()) / item.frameCount,
+                           static_cast<int>(item.image->GetHeight()));
+  } else {
+    TavSystem::LogEvent(4, L"Tab control %s: tab \"%s\" has no image, resource %u not loaded",
+                        m_name, name, resourceId);
+  }
+  const int tabWidth = width != 0 ? width : item.imageSize.cx;
+  item.rect = CRect(m_rect.left, m_rect.top, m_rect.left + tabWidth, m_rect.bottom);
+  return InsertItem(position, std::move(item));
+}
+
+BOOL CTavTabCtrl::InsertItemWithFile(int position, int id, const CString& name, const CString& text,
+                                     const CString& action, const CString& imageFile,
+                                     CTavPanel* page, int frameCount, BOOL outlink, int width) {
+  TabItemInfo item = MakeItem(id, name, text, action, page, outlink);
+  item.frameCount = UsableFrameCount(frameCount);
+  if (!imageFile.IsEmpty()) {
+    Gdiplus::Image* image = nullptr;
+    TavSystem::Instance()->LoadImageFile(imageFile, m_embeddedColorManagement, image);
+    item.image.reset(image);
+    if (item.image) {
+      item.imageSize = CSize(static_cast<int>(item.image->GetWidth()) / item.frameCount,
+                             static_cast<int>(item.image->GetHeight()));
+    } else {
+      TavSystem::LogEvent(4, L"Tab control %s: tab \"%s\" has no image, %s not loaded", m_name,
+                          name, imageFile);
+    }
+  }
+  int tabWidth = width != 0 ? width : item.imageSize.cx;
+  if (tabWidth == 0) tabWidth = m_hoverSize.cx;
+  item.rect = CRect(m_rect.left, m_rect.top, m_rect.left + tabWidth, m_rect.bottom);
+  return InsertItem(position, std::move(item));
+}
+
+BOOL CTavTabCtrl::InsertItem(int position, TabItemInfo item) {
+  if (CTavPanel* page = item.page) {
+    const auto& children = m_controls;
+    if (std::find(children.begin(), children.end(), page) == children.end()) {
+      page->SetParent(this);
+      AddControl(page);
+    }
+  }
+  if (!m_items.empty()) m_separatorRects.emplace_back();
+  const int count = GetItemCount();
+  const int at = position < 0 || position >= count ? count : position;
+  m_items.insert(m_items.begin() + at, std::move(item));
+  // The indices name tabs: those at or after the new one moved up by one.
+  for (int* index : {&m_selectItem, &m_prevItem, &m_hoverItem, &m_tipItem}) {
+    if (at < count && *index >= at) ++*index;
+  }
+  LayoutTabs();
+  for (TabItemInfo& tab : m_items) tab.buttonState = TabItemInfo::kButtonNormal;
+  ComputeItemSize(TRUE);
+  UpdateControl(TRUE);
+  return TRUE;
+}
+
+void CTavTabCtrl::DeleteItem(int index) {
+  if (!IsValidIndex(index)) return;
+  const bool wasSelected = index == m_selectItem;
+  CTavPanel* page = m_items[index].page;
+  if (m_tipItem != -1) ClearTabTip();
+  m_hoverItem = -1;
+  if (page == m_shownPage) m_shownPage = nullptr;
+  m_items.erase(m_items.begin() + index);  // the tab's own image goes with its record
+  if (page) RemoveControl(page);
+  if (m_prevItem == index) {
+    // The page a slide would move out is gone.
+    m_prevItem = -1;
+    m_animating = FALSE;
+  } else if (m_prevItem > index) {
+    --m_prevItem;
+  }
+  if (m_selectItem > index) --m_selectItem;
+  if (wasSelected) m_selectItem = -1;
+  ComputeItemSize(FALSE);
+  RefreshItems();
+  // The selection goes to the tab that took the closed one's place, else to one before it,
+  // announced as any selection is, so that the application follows the shown page.
+  if (wasSelected) SetSelectItem(NearestSelectableItem(index));
+}
+
+void CTavTabCtrl::DeleteItem(const CString& name) {
+  const int index = FindItem(name);
+  if (index >= 0) {
+    DeleteItem(index);
+    return;
+  }
+  ComputeItemSize(FALSE);
+  RefreshItems();
+}
+
+BOOL CTavTabCtrl::IsSelectable(int index) const {
+  return IsValidIndex(index) && m_items[index].visible && !m_items[index].outlink;
+}
+
+int CTavTabCtrl::LastSelectableItem() const {
+  for (int i = GetItemCount() - 1; i >= 0; --i) {
+    if (IsSelectable(i)) return i;
+  }
+  return -1;
+}
+
+int CTavTabCtrl::NearestSelectableItem(int index) const {
+  for (int i = index; i < GetItemCount(); ++i) {
+    if (IsSelectable(i)) return i;
+  }
+  for (int i = (std::min)(index, GetItemCount()) - 1; i >= 0; --i) {
+    if (IsSelectable(i)) return i;
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout and selection.
+
+void CTavTabCtrl::SetControlRect(CRect rect) {
+  CControlBaseFont::SetControlRect(rect);
+  ComputeItemSize(FALSE);
+  RefreshItems();
+}
+
+void CTavTabCtrl::ComputeItemSize(BOOL layout) {
+  const int count = GetItemCount();
+  if (count == 0) return;
+  const bool vertical = m_tabType == kVertical;
+  const int attribute = vertical ? m_itemHeightAttribute : m_itemWidthAttribute;
+  const int minimum = vertical ? m_itemHeightMin : m_itemWidthMin;
+  int size = attribute;
+  if (minimum > 0) {
+    // The tabs shrink to share the strip, down to the minimum.
+    const int room = vertical ? m_rect.Height() - m_topPadding - m_bottomPadding
+                              : m_rect.Width() - m_leftPadding - m_rightPadding;
+    const int share = room / count;
+    size = share >= attribute ? attribute : share < minimum ? minimum : share;
+  }
+  int& current = vertical ? m_itemHeight : m_itemWidth;
+  if (size == current) return;
+  current = size;
+  if (layout) RefreshItems();
+}
+
+void CTavTabCtrl::LayoutTabs() {
+  const bool vertical = m_tabType == kVertical;
+  int x = m_rect.left + m_leftPadding;
+  int y = m_rect.top + m_topPadding;
+  const int count = GetItemCount();
+  for (int i = 0; i < count; ++i) {
+    TabItemInfo& item = m_items[i];
+    CRect* separator =
+        i < static_cast<int>(m_separatorRects.size()) ? &m_separatorRects[i] : nullptr;
+    if (!item.visible) {
+      item.rect.SetRectEmpty();
+      item.buttonRect.SetRectEmpty();
+      if (separator) separator->SetRectEmpty();
+      continue;
+    }
+    const bool hasSeparator = m_separatorImage && i < count - 1 && separator;
+    if (vertical) {
+      if (m_itemHeight == 0) m_itemHeight = item.imageSize.cy;
+      if (m_tabWidth == 0) m_tabWidth = item.rect.Width();
+      item.rect = CRect(x, y, x + m_tabWidth, y + m_itemHeight);
+      y += m_itemHeight;
+      if (hasSeparator) {
+        *separator = CRect(x, y, x + m_separatorSize.cx, y + m_separatorSize.cy);
+        y += m_separatorSize.cy;
+      }
+    } else {
+      if (m_itemWidth == 0) m_itemWidth = item.rect.Width();
+      if (m_tabHeight == 0) m_tabHeight = item.imageSize.cy;
+      item.rect = CRect(x, y, x + m_itemWidth, y + m_tabHeight);
+      x += m_itemWidth;
+      if (hasSeparator) {
+        *separator = CRect(x, y, x + m_separatorSize.cx, y + m_separatorSize.cy);
+        x += m_separatorSize.cx;
+      }
+    }
+    PlaceTabButton(item);
+  }
+}
+
+void CTavTabCtrl::PlaceTabButton(TabItemInfo& item) const {
+  if (!m_tabButtonImage) return;
+  const int left = item.rect.left - m_rect.left;
+  const int top = item.rect.top - m_rect.top;
+  const int right = item.rect.right - m_rect.left;
+  int x = right - m_tabButtonSize.cx - 3;
+  int y = top + 6;
+  if (m_tabButtonPosCount >= 2) {
+    x = left + ResolvePositionItem(m_tabButtonPos[0], 0, item.rect.Width());
+    y = top + ResolvePositionItem(m_tabButtonPos[1], 0, item.rect.Height()) + 3;
+  }
+  item.buttonRect = CRect(x, y, x + m_tabButtonSize.cx, y + m_tabButtonSize.cy);
+}
+
+void CTavTabCtrl::RefreshItems() {
+  LayoutTabs();
+  const int count = GetItemCount();
+  if (m_selectItem >= count) m_selectItem = LastSelectableItem();
+  if (m_hoverItem >= count) m_hoverItem = -1;
+  // The window takes the focus from a hidden page's native children only when another page
+  // comes up: a layout of the same page must not pull the focus out of an edit being typed in.
+  if (ShowSelectedPage()) SetWindowFocus();
+  UpdateControl(TRUE);
+}
+
+BOOL CTavTabCtrl::ShowSelectedPage() {
+  CTavPanel* shown = nullptr;
+  for (int i = 0; i < GetItemCount(); ++i) {
+    CTavPanel* page = m_items[i].page;
+    if (!page) continue;
+    const BOOL selected = i == m_selectItem;
+    page->SetVisible(selected);
+    if (selected) shown = page;
+  }
+  const BOOL changed = shown && shown != m_shownPage;
+  m_shownPage = shown;
+  return changed;
+}
+
+int CTavTabCtrl::SetSelectItem(int index) {
+  const int previous = m_selectItem;
+  if (index == previous || !IsValidIndex(index)) return previous;
+  const CString action = m_items[index].action;
+  const BOOL outlink = m_items[index].outlink;
+  if (!action.IsEmpty()) {
+    // The dialog, not the parent: a task keeps its object only while it is a listed dialog.
+    TavSystem::AddActionTask(m_id, kActionMessage, static_cast<WPARAM>(index), 0, m_name, action,
+                             GetParentDialog(TRUE));
+  }
+  if (outlink) {
+    m_hoverItem = -1;
+    UpdateControl(FALSE);
+    SendMessage(NOTIFY_BUTTON_DOWN, static_cast<WPARAM>(index), 0);
+    return previous;
+  }
+  m_prevItem = previous;
+  m_selectItem = index;
+  m_hoverItem = -1;
+  ClearTabTip();
+  ShowSelectedPage();
+  SetWindowFocus();
+  // A slide needs the page it moves out; the first selection just shows its page.
+  m_animating = m_animate && IsValidIndex(m_prevItem);
+  m_animateX = m_animateY = 0;
+  UpdateControl(FALSE);
+  // Last: the handler may add or close tabs.
+  SendMessage(NOTIFY_BUTTON_DOWN, static_cast<WPARAM>(index), 0);
+  return previous;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Visibility, input and tooltips.
+
+void CTavTabCtrl::SetControlVisible(BOOL visible) {
+  // The own flag is stored too: a hidden strip must neither draw nor take the mouse.
+  CControlBaseFont::SetControlVisible(visible);
+  for (int i = 0; i < GetItemCount(); ++i) {
+    if (CTavPanel* page = m_items[i].page) page->SetControlVisible(visible && i == m_selectItem);
+  }
+}
+
+void CTavTabCtrl::SetControlWndVisible(BOOL visible) {
+  CControlBaseFont::SetControlWndVisible(visible);
+  for (CControlBase* child : m_controls) child->SetControlWndVisible(child->IsControlVisible());
+}
+
+CRect CTavTabCtrl::GetStripRect() const {
+  CRect strip = m_rect;
+  if (m_tabType == kVertical) {
+    strip.right = (std::min)(strip.right, strip.left + (std::max)(m_tabWidth, 0));
+  } else {
+    strip.bottom = (std::min)(strip.bottom, strip.top + (std::max)(m_tabHeight, 0));
+  }
+  return strip;
+}
+
+int CTavTabCtrl::HitTab(CPoint point) const {
+  for (int i = 0; i < GetItemCount(); ++i) {
+    if (m_items[i].visible && m_items[i].rect.PtInRect(point)) return i;
+  }
+  return -1;
+}
+
+BOOL CTavTabCtrl::PtInTabButton(CPoint point, const TabItemInfo& item) const {
+  CRect button = item.buttonRect;
+  button.OffsetRect(m_rect.left, m_rect.top);
+  return button.PtInRect(point);
+}
+
+BOOL CTavTabCtrl::OnCheckMouseResponse(UINT, CPoint point) {
+  if (!GetStripRect().PtInRect(point)) return TRUE;
+  return HitTab(point) >= 0;
+}
+
+void CTavTabCtrl::UpdateTip(const TabItemInfo& item, int index) {
+  if (item.textAsTip) {
+    ShowTabTip(index, item.text);
+  } else if (item.page && !item.page->GetTitle().IsEmpty()) {
+    ShowTabTip(index, item.page->GetTitle());
+  } else {
+    ClearTabTip();
+  }
+}
+
+BOOL CTavTabCtrl::OnControlMouseMove(UINT, CPoint point) {
+  const int hoverBefore = m_hoverItem;
+  const bool inside = m_rect.PtInRect(point) == TRUE;
+  if (!inside) {
+    m_hoverItem = -1;
+    m_tipItem = -1;
+  } else {
+    if (IsValidIndex(m_hoverItem) && m_items[m_hoverItem].rect.PtInRect(point)) {
+      // Still in the hovered tab: nothing else changes, its close button included.
+      if (m_tabTip) UpdateTip(m_items[m_hoverItem], m_hoverItem);
+      return FALSE;
+    }
+    m_hoverItem = -1;
+    if (IsValidIndex(m_selectItem) && m_items[m_selectItem].rect.PtInRect(point)) {
+      if (m_tabTip) UpdateTip(m_items[m_selectItem], m_selectItem);
+    } else {
+      m_hoverItem = HitTab(point);
+    }
+  }
+  bool buttonsChanged = false;
+  if (inside && m_tabButtonImage) {
+    for (TabItemInfo& item : m_items) {
+      const int state = item.visible && PtInTabButton(point, item) ? TabItemInfo::kButtonHover
+                                                                   : TabItemInfo::kButtonNormal;
+      if (state != item.buttonState) buttonsChanged = true;
+      item.buttonState = state;
+    }
+  }
+  if (m_hoverItem == hoverBefore && !buttonsChanged) return FALSE;
+  UpdateControl(FALSE);
+  return TRUE;
+}
+
+BOOL CTavTabCtrl::OnControlLButtonDown(UINT, CPoint point) {
+  if (m_rect.PtInRect(point) && m_tabButtonImage) {
+    for (int i = 0; i < GetItemCount(); ++i) {
+      TabItemInfo& item = m_items[i];
+      if (!item.visible || !PtInTabButton(point, item)) continue;
+      item.buttonState = TabItemInfo::kButtonPressed;
+      UpdateControl(FALSE);
+      // Last: the application answers by closing the tab.
+      SendMessage(NOTIFY_INNER_BUTTON, static_cast<WPARAM>(i), 0);
+      return TRUE;
+    }
+  }
+  if (IsValidIndex(m_hoverItem) && m_items[m_hoverItem].rect.PtInRect(point)) {
+    SetSelectItem(m_hoverItem);
+  }
+  return FALSE;
+}
+
+BOOL CTavTabCtrl::OnControlLButtonUp(UINT, CPoint) {
+  return FALSE;
+}
+
+BOOL CTavTabCtrl::OnControlKeyDown(UINT, UINT, UINT) {
+  return FALSE;
+}
+
+BOOL CTavTabCtrl::OnControlKeyUp(UINT, UINT, UINT) {
+  return FALSE;
+}
+
+BOOL CTavTabCtrl::OnControlScroll(BOOL vertical, BOOL down, CPoint point) {
+  if (!IsValidIndex(m_selectItem)) return FALSE;
+  const TabItemInfo& item = m_items[m_selectItem];
+  if (!item.page || !item.rect.PtInRect(point)) return FALSE;
+  return item.page->OnScroll(vertical, down, point);
+}
+
+void CTavTabCtrl::ShowTabTip(int index, const CString& text) {
+  if (m_tipItem == index) return;
+  const TabItemInfo* item = IsValidIndex(index) ? &m_items[index] : nullptr;
+  if (item && (item->textAsTip || (item->page && !item->page->GetTitle().IsEmpty()))) {
+    SetTooltip(this, text, item->rect, TRUE, 0);
+  } else {
+    ClearTooltip();
+  }
+  m_tipItem = index;
+}
+
+void CTavTabCtrl::ClearTabTip() {
+  ClearTooltip();
+  m_tipItem = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Animation.
+
+BOOL CTavTabCtrl::OnControlTimer() {
+  if (!m_animating || m_prevItem == -1) return FALSE;
+  const bool vertical = m_tabType == kVertical;
+  const int extent = vertical ? m_rect.Height() : m_rect.Width();
+  // A control narrower than the step count still moves, one pixel a tick.
+  const int step = (std::max)(1, extent / m_animateCount);
+  int& offset = vertical ? m_animateY : m_animateX;
+  if (m_selectItem > m_prevItem) {
+    offset += step;
+    if (offset >= extent) m_animating = FALSE;
+  } else {
+    offset -= step;
+    if (extent + offset <= 0) m_animating = FALSE;
+  }
+  UpdateControl(FALSE);
+  return TRUE;
+}
+
+BOOL CTavTabCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
+  if (m_animating) {
+    if (IsValidIndex(m_prevItem) && IsValidIndex(m_selectItem)) return DrawSliding(dc);
+    m_animating = FALSE;  // a slide between tabs that are gone ends here
+  }
+  return CControlBaseFont::DrawSubControls(dc, rcUpdate);
+}
+
+BOOL CTavTabCtrl::DrawSliding(CDC& dc) {
+  const CRect area = m_rect;
+  if (area.IsRectEmpty() || area.right <= 0 || area.bottom <= 0) return TRUE;
+  SlideSurface old(dc, area.right, area.bottom);
+  SlideSurface fresh(dc, area.right, area.bottom);
+  if (!old.IsValid() || !fresh.IsValid()) {
+    TavSystem::LogEvent(4, L"Tab control %s: no surface for the slide", m_name);
+    return FALSE;
+  }
+  for (SlideSurface* surface : {&old, &fresh}) {
+    Copy(surface->Dc(), area.left, area.top, area.Width(), area.Height(), dc, area.left, area.top);
+  }
+  CTavPanel* oldPage = m_items[m_prevItem].page;
+  CTavPanel* newPage = m_items[m_selectItem].page;
+  // Only the drawing flag of the old page is turned on for its picture: the panel's own setter
+  // would show and hide its native windows and ask for repaints in the middle of a paint.
+  if (oldPage) {
+    oldPage->CControlBase::SetControlVisible(TRUE);
+    oldPage->Draw(old.Dc(), area);
+    oldPage->CControlBase::SetControlVisible(FALSE);
+  }
+  if (newPage) newPage->Draw(fresh.Dc(), area);
+
+  CTavPanel* placed = newPage ? newPage : oldPage;
+  const CRect page = placed ? placed->GetRect() : area;
+  if (m_tabType == kVertical) {
+    const int o = (std::max)(-area.Height(), (std::min)(m_animateY, area.Height()));
+    const int left = page.left;
+    const int width = area.right - left;
+    const int top = area.top;
+    const int height = area.Height();
+    if (o <= 0) {
+      Copy(dc, left, top - o, width, height + o, old.Dc(), left, top);
+      Copy(dc, left, top, width, -o, fresh.Dc(), left, top + height + o);
+    } else {
+      Copy(dc, left, top, width, height - o, old.Dc(), left, top + o);
+      Copy(dc, left, top + height - o, width, o, fresh.Dc(), left, top);
+    }
+    return TRUE;
+  }
+  const int o = (std::max)(-area.Width(), (std::min)(m_animateX, area.Width()));
+  const int left = area.left;
+  const int width = area.Width();
+  const int top = page.top;
+  const int height = area.bottom - top;
+  if (o <= 0) {
+    Copy(dc, left - o, top, width + o, height, old.Dc(), left, top);
+    Copy(dc, left, top, -o, height, fresh.Dc(), left + width + o, top);
+  } else {
+    Copy(dc, left, top, width - o, height, old.Dc(), left + o, top);
+    Copy(dc, left + width - o, top, o, height, fresh.Dc(), left, top);
+  }
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing the strip.
+
+CPoint CTavTabCtrl::FrameOrigin(int frame) const {
+  const int strip = GetStripSize();
+  return m_tabType == kVertical ? CPoint(frame * strip, 0) : CPoint(0, frame * strip);
+}
+
+void CTavTabCtrl::DrawControl(CDC& dc, CRect) {
+  if (m_tabType != kHorizontal && m_tabType != kVertical) return;
+  const bool vertical = m_tabType == kVertical;
+  const int strip = GetStripSize();
+  const int width = vertical ? strip : m_rect.Width();
+  const int height = vertical ? m_rect.Height() : strip;
+  if (width <= 0 || height <= 0) return;
+  const long long extent = static_cast<long long>(strip) * kCacheFrames;
+  if (extent > INT_MAX) return;
+  if (!IsUpdateValid()) {
+    const int surfaceWidth = vertical ? static_cast<int>(extent) : width;
+    const int surfaceHeight = vertical ? height : static_cast<int>(extent);
+    if (!BuildCache(dc, surfaceWidth, surfaceHeight)) return;
+  }
+  DrawTabButtons(width, height);
+  PaintStrip(dc, width, height);
+}
+
+BOOL CTavTabCtrl::BuildCache(CDC& dc, int surfaceWidth, int surfaceHeight) {
+  CreateMemDC(dc, surfaceWidth, surfaceHeight);
+  if (!IsUpdateValid()) return FALSE;
+  CDC& mem = GetMemDC();
+  const bool vertical = m_tabType == kVertical;
+  const int width = vertical ? GetStripSize() : m_rect.Width();
+  const int height = vertical ? m_rect.Height() : GetStripSize();
+  // Every look starts from what the parent drew under the strip, so the images' transparent
+  // parts show the background.
+  for (int look = 0; look < kLookCount; ++look) {
+    const CPoint origin = FrameOrigin(look);
+    Copy(mem, origin.x, origin.y, width, height, dc, m_rect.left, m_rect.top);
+  }
+  {
+    Gdiplus::Graphics graphics(mem.GetSafeHdc());
+    DrawLooks(graphics);
+  }
+  // The copies without close buttons, over which the buttons are drawn in their states.
+  for (int look = 0; look < kLookCount; ++look) {
+    const CPoint from = FrameOrigin(look);
+    const CPoint to = FrameOrigin(look + kLookCount);
+    Copy(mem, to.x, to.y, width, height, mem, from.x, from.y);
+  }
+  m_drawnButtonStates.clear();
+  return TRUE;
+}
+
+void CTavTabCtrl::DrawLooks(Gdiplus::Graphics& graphics) {
+  graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+  std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
+  Gdiplus::StringFormat format;
+  const UINT h = GetDrawTextAlign();
+  const UINT v = GetDrawTextVAlign();
+  format.SetAlignment(h == 1   ? Gdiplus::StringAlignmentCenter
+                      : h == 2 ? Gdiplus::StringAlignmentFar
+                               : Gdiplus::StringAlignmentNear);
+  format.SetLineAlignment(v == 4   ? Gdiplus::StringAlignmentCenter
+                          : v == 8 ? Gdiplus::StringAlignmentFar
+                                   : Gdiplus::StringAlignmentNear);
+  format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
+                        Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+  const bool vertical = m_tabType == kVertical;
+  const int count = GetItemCount();
+  for (int look = 0; look < kLookCount; ++look) {
+    const CPoint origin = FrameOrigin(look);
+    int x = origin.x + m_leftPadding;
+    int y = origin.y + m_topPadding;
+    for (int i = 0; i < count; ++i) {
+      TabItemInfo& item = m_items[i];
+      if (!item.visible) continue;
+      DrawTab(graphics, item, i, look, x, y, font.get(), &format);
+      const bool separator = m_separatorImage && i < count - 1;
+      if (vertical) {
+        y += item.rect.Height();
+        if (!separator) continue;
+        graphics.DrawImage(m_separatorImage.get(), x, y, item.rect.Width(), m_separatorSize.cy);
+        y += m_separatorSize.cy;
+      } else {
+        x += item.rect.Width();
+        if (!separator) continue;
+        graphics.DrawImage(m_separatorImage.get(), x, y, m_separatorSize.cx, item.rect.Height());
+        x += m_separatorSize.cx;
+      }
+    }
+  }
+}
+
+void CTavTabCtrl::DrawTab(Gdiplus::Graphics& graphics, TabItemInfo& item, int index, int look,
+                          int x, int y, Gdiplus::Font* font, Gdiplus::StringFormat* format) {
+  DrawTabImage(graphics, item, look, x, y);
+  if (look > 0 && m_hoverImage && m_hoverSize.cx > 0 && m_hoverSize.cy > 0) {
+    const Gdiplus::Rect source((look - 1) * m_hoverSize.cx, 0, m_hoverSize.cx, m_hoverSize.cy);
+    int hx = x;
+    int hy = y;
+    if (m_tabType == kVertical) {
+      hy += (std::max)(0, static_cast<int>(item.rect.Height() - m_hoverSize.cy) / 2);
+    } else {
+      hx += (std::max)(0, static_cast<int>(item.rect.Width() - m_hoverSize.cx) / 2);
+    }
+    graphics.DrawImage(m_hoverImage.get(), Gdiplus::Rect(hx, hy, source.Width, source.Height),
+                       source.X, source.Y, source.Width, source.Height, Gdiplus::UnitPixel);
+  }
+  if (!item.text.IsEmpty()) DrawTabText(graphics, item, index, look, x, y, font, format);
+}
+
+void CTavTabCtrl::DrawTabImage(Gdiplus::Graphics& graphics, const TabItemInfo& item, int look,
+                               int x, int y) {
+  const bool vertical = m_tabType == kVertical;
+  const int boxWidth = vertical ? m_tabWidth : m_itemWidth;
+  const int boxHeight = vertical ? m_itemHeight : m_tabHeight;
+  CPoint offset = CalcAlignOffset(boxWidth, boxHeight, item.imageSize.cx, item.imageSize.cy,
+                                  GetDrawTextAlign(), GetDrawTextVAlign());
+  if (!item.text.IsEmpty()) (vertical ? offset.x : offset.y) = 0;
+  const int cellWidth = item.imageSize.cx;
+  const int cellHeight = item.imageSize.cy;
+  const Gdiplus::Rect place(x + offset.x, y + offset.y, cellWidth, cellHeight);
+  if (item.image) {
+    const int frame = item.frameCount == 1 ? 0 : look;
+    // A strip with fewer cells than looks draws nothing for the missing ones.
+    if (frame >= item.frameCount || cellWidth <= 0 || cellHeight <= 0) return;
+    graphics.DrawImage(item.image.get(), place, frame * cellWidth, 0, cellWidth, cellHeight,
+                       Gdiplus::UnitPixel);
+    return;
+  }
+  if (item.imageIndex < 0 || !m_image) return;
+  const int frameWidth = m_frameSize.cx;
+  const int frameHeight = m_frameSize.cy;
+  if (frameWidth <= 0 || frameHeight <= 0) return;
+  const int imageWidth = static_cast<int>(m_image->GetWidth());
+  if (m_imageMode == kImageNormal) {
+    const long long sourceRight = (static_cast<long long>(item.imageIndex) + 1) * frameWidth;
+    if (sourceRight > imageWidth) return;
+    graphics.DrawImage(m_image.get(), place, item.imageIndex * frameWidth, 0, frameWidth,
+                       frameHeight, Gdiplus::UnitPixel);
+  } else if (m_imageMode == kImageMid) {
+    if ((look + 1) * frameWidth > imageWidth) return;
+    const CRect box(x, y, x + boxWidth, y + boxHeight);
+    DrawImageFrameMid(&graphics, m_image.get(), box, look * frameWidth, 0, frameWidth, frameHeight,
+                      m_widthLT, m_heightLT, m_widthRB, m_heightRB);
+  }
+}
+
+void CTavTabCtrl::DrawTabText(Gdiplus::Graphics& graphics, TabItemInfo& item, int index, int look,
+                              int x, int y, Gdiplus::Font* font, Gdiplus::StringFormat* format) {
+  Gdiplus::ARGB colour = m_textColor;
+  if (index == m_hoverItem && m_hoverTextColor != 0) {
+    colour = m_hoverTextColor;
+  } else if (index == m_selectItem && m_pushTextColor != 0) {
+    colour = m_pushTextColor;
+  }
+  CRect room;
+  if (m_tabType == kVertical) {
+    const int buttonHeight = m_tabButtonImage ? m_tabButtonSize.cy : 0;
+    const int imageWidth = item.imageSize.cx;
+    const int height = item.rect.Height() - buttonHeight;
+    room = imageWidth >= m_tabWidth ? CRect(x, y, x + m_tabWidth, y + height)
+                                    : CRect(x + imageWidth + 1, y, x + m_tabWidth, y + height);
+  } else {
+    const int buttonWidth = m_tabButtonImage ? m_tabButtonSize.cx : 0;
+    const int imageHeight = item.imageSize.cy;
+    const int width = item.rect.Width() - buttonWidth;
+    room = imageHeight >= m_tabHeight ? CRect(x, y, x + width, y + m_tabHeight)
+                                      : CRect(x, y + imageHeight + 1, x + width, y + m_tabHeight);
+  }
+  // The room is the same in every look, so the text is measured in the first only.
+  if (look == 0) item.textAsTip = GetTextSize(font, item.text).cx > room.Width();
+  Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
+  const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(room.left),
+                              static_cast<Gdiplus::REAL>(room.top),
+                              static_cast<Gdiplus::REAL>((std::max)(room.Width(), 0)),
+                              static_cast<Gdiplus::REAL>((std::max)(room.Height(), 0)));
+  graphics.DrawString(item.text, item.text.GetLength(), font, layout, format, &brush);
+}
+
+void CTavTabCtrl::DrawTabButtons(int width, int height) {
+  if (!m_tabButtonImage || m_tabButtonSize.cx <= 0 || m_tabButtonSize.cy <= 0) return;
+  std::vector<int> states;
+  states.reserve(m_items.size());
+  for (const TabItemInfo& item : m_items) states.push_back(item.visible ? item.buttonState : -1);
+  // Only a change of some button's state draws; a repaint otherwise copies what is there.
+  if (states == m_drawnButtonStates) return;
+  CDC& mem = GetMemDC();
+  for (int look = 0; look < kLookCount; ++look) {
+    const CPoint from = FrameOrigin(look + kLookCount);
+    const CPoint to = FrameOrigin(look);
+    Copy(mem, to.x, to.y, width, height, mem, from.x, from.y);
+  }
+  Gdiplus::Graphics graphics(mem.GetSafeHdc());
+  const int cellWidth = m_tabButtonSize.cx;
+  const int cellHeight = m_tabButtonSize.cy;
+  for (int look = 0; look < kLookCount; ++look) {
+    const CPoint origin = FrameOrigin(look);
+    for (const TabItemInfo& item : m_items) {
+      if (!item.visible || item.buttonRect.IsRectEmpty()) continue;
+      const int state = (std::min)((std::max)(item.buttonState, 0), 3);
+      CRect place = item.buttonRect;
+      place.OffsetRect(origin.x, origin.y);
+      graphics.DrawImage(m_tabButtonImage.get(), ToRect(place), state * cellWidth, 0, cellWidth,
+                         cellHeight, Gdiplus::UnitPixel);
+    }
+  }
+  m_drawnButtonStates = std::move(states);
+}
+
+void CTavTabCtrl::PaintStrip(CDC& dc, int width, int height) {
+  CDC& mem = GetMemDC();
+  const CPoint base = FrameOrigin(0);
+  Copy(dc, m_rect.left, m_rect.top, width, height, mem, base.x, base.y);
+  // The hovered tab, then the selected one, from their looks' frames at the same place; a tab
+  // that runs past the control is cut at its edge, as the strip is.
+  const CRect strip(m_rect.left, m_rect.top, m_rect.left + width, m_rect.top + height);
+  const int lookOf[] = {m_hoverItem, m_selectItem};
+  for (int look = 1; look <= 2; ++look) {
+    const int index = lookOf[look - 1];
+    if (!IsValidIndex(index) || !m_items[index].visible) continue;
+    CRect tab;
+    if (!tab.IntersectRect(&m_items[index].rect, &strip)) continue;
+    const CPoint origin = FrameOrigin(look);
+    Copy(dc, tab.left, tab.top, tab.Width(), tab.Height(), mem, tab.left - m_rect.left + origin.x,
+         tab.top - m_rect.top + origin.y);
+  }
+}
