@@ -1,7 +1,12 @@
 #include "platform/mfc/CWnd.h"
 
+#include <cwchar>
 #include <mutex>
+#include <set>
+#include <string>
 #include <unordered_map>
+
+#include "platform/mfc/CWinApp.h"
 
 namespace {
 
@@ -98,7 +103,50 @@ bool IsCommand(WPARAM wParam, LPARAM lParam) {
   return lParam == 0 || HIWORD(wParam) == BN_CLICKED;
 }
 
+// The names of the classes AfxRegisterWndClass has registered; never destroyed, so that the
+// names handed out stay valid until the process ends.
+class RegisteredClasses {
+ public:
+  static RegisteredClasses& Get() {
+    static RegisteredClasses* classes = new RegisteredClasses;
+    return *classes;
+  }
+  LPCWSTR Register(UINT style, HCURSOR cursor, HBRUSH background, HICON icon) {
+    HINSTANCE instance = AfxGetInstanceHandle();
+    wchar_t name[96] = {};
+    _snwprintf(name, 95, L"Afx:%p:%x:%p:%p:%p", static_cast<void*>(instance), style,
+               static_cast<void*>(cursor), static_cast<void*>(background),
+               static_cast<void*>(icon));
+    std::lock_guard<std::mutex> hold(m_lock);
+    auto known = m_names.find(name);
+    if (known != m_names.end()) return known->c_str();
+    WNDCLASSW existing = {};
+    if (!::GetClassInfoW(instance, name, &existing)) {
+      WNDCLASSW windowClass = {};
+      windowClass.style = style;
+      windowClass.lpfnWndProc = ::DefWindowProcW;
+      windowClass.hInstance = instance;
+      windowClass.hCursor = cursor;
+      windowClass.hbrBackground = background;
+      windowClass.hIcon = icon;
+      windowClass.lpszClassName = name;
+      if (!::RegisterClassW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        return nullptr;
+      }
+    }
+    return m_names.insert(name).first->c_str();
+  }
+
+ private:
+  std::mutex m_lock;
+  std::set<std::wstring> m_names;
+};
+
 }  // namespace
+
+LPCWSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon) {
+  return RegisteredClasses::Get().Register(nClassStyle, hCursor, hbrBackground, hIcon);
+}
 
 const CWnd CWnd::wndTop(HWND_TOP);
 const CWnd CWnd::wndBottom(HWND_BOTTOM);
@@ -186,6 +234,21 @@ LRESULT CALLBACK CWnd::StaticWndProc(HWND hWnd, UINT message, WPARAM wParam, LPA
 void CWnd::OnFinalMessage() {
   Detach();
   PostNcDestroy();
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle,
+                    const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
+  if (m_hWnd || !lpszClassName) return FALSE;
+  HWND parent = pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr;
+  // A popup's menu handle would be taken for a menu: only a child has a control id there.
+  HMENU menuOrId =
+      (dwStyle & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)) : nullptr;
+  HWND hWnd = CreateHooked([&]() {
+    return ::CreateWindowExW(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
+                             rect.right - rect.left, rect.bottom - rect.top, parent, menuOrId,
+                             AfxGetInstanceHandle(), lpParam);
+  });
+  return hWnd != nullptr;
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

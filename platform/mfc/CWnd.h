@@ -54,6 +54,14 @@ class CWnd : public CCmdTarget {
   // WindowProc; unhandled ones go on to the window's original procedure.
   BOOL SubclassWindow(HWND hWnd);
 
+  // Makes the object's window of a registered class; pParentWnd is the parent of a child
+  // window and the owner of a popup, nID a child's control id (nothing for a popup). The object
+  // has the window's messages from the first one on (see CreateHooked). FALSE when the object
+  // has a window already or the system refuses the window; no window exists then.
+  virtual BOOL CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName,
+                        DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID,
+                        LPVOID lpParam = nullptr);
+
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // The window's original procedure when this object took over its messages, else the
   // system's default.
@@ -164,3 +172,10 @@ class CWnd : public CCmdTarget {
   BOOL m_inModalLoop = FALSE;
   BOOL m_continueModal = FALSE;
 };
+
+// Registers (once per process) a window class of the module with these looks and the system's
+// default window procedure, and returns its name, which stays valid while the process runs;
+// null when the system refuses the class. Objects route the messages of its windows to
+// WindowProc when they create them with CreateEx.
+LPCWSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr,
+                            HBRUSH hbrBackground = nullptr, HICON hIcon = nullptr);
