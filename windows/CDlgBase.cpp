@@ -14,6 +14,7 @@
 #include "core/CXmlDocument.h"
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
+#include "windows/CDlgPopup.h"
 #include "platform/mfc/CWinApp.h"
 
 namespace {
@@ -1273,6 +1274,32 @@ void CDlgBase::OnDropFiles(HDROP drop) {
     }
   }
   DragFinish(drop);
+}
+
+BOOL CDlgBase::OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show) {
+  CloseDlgPopup();
+  if (!popup) return FALSE;
+  ClientToScreen(&rect);
+  if (!popup->Create(this, rect, messageId)) {
+    TavSystem::LogEvent(4, L"CDlgBase: a popup window could not be made");
+    delete popup;  // handed over, and never created, so it is still ours
+    return FALSE;
+  }
+  m_openPopup = popup;
+  m_openPopupSerial = popup->GetSerial();
+  if (show) popup->ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+void CDlgBase::CloseDlgPopup() {
+  if (!m_openPopup) return;
+  if (m_focusControl && m_focusControl != m_hotControl) SetFocusControl(nullptr);
+  // A popup that closed by itself is gone: it is asked for by its address and serial only.
+  if (CDlgPopup::IsAlive(m_openPopup, m_openPopupSerial) && m_openPopup->GetSafeHwnd()) {
+    m_openPopup->CloseWindow();
+  }
+  m_openPopup = nullptr;
+  m_openPopupSerial = 0;
 }
 
 void CDlgBase::SetAutoClose(UINT delay, BOOL hide) {

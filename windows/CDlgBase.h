@@ -19,6 +19,7 @@
 #include "windows/ControlValueInfo.h"
 #include "windows/DialogBackground.h"
 
+class CDlgPopup;
 class CTavHandler;
 
 // The background chooser's pick: a built-in picture (kind 0, by index) or a colour (kind 1).
@@ -131,6 +132,11 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void SetTooltipCtrlID(UINT id) { m_tooltipCtrlId = id; }
   CToolTipCtrl& GetTooltipCtrl() { return m_tooltip; }
 
+  // The one popup opened through the dialog: a previous one is closed first; the rectangle is in
+  // client coordinates. The popup is handed over: it deletes itself when it closes, and is
+  // deleted here when its window cannot be made (FALSE).
+  BOOL OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show);
+  void CloseDlgPopup();
   // After delay ms with the mouse outside the window, hides it (hide) or closes it; 0: never.
   void SetAutoClose(UINT delay, BOOL hide);
   void SetTrayMenu(const CString& menuName) { m_trayMenu = menuName; }
@@ -229,6 +235,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   CToolTipCtrl m_tooltip;
   UINT m_tooltipCtrlId = 0;
   CTavHandler* m_trayHandler = nullptr;  // not owned
+  CDlgPopup* m_openPopup = nullptr;      // not owned: it deletes itself when it closes
+  UINT m_openPopupSerial = 0;
   CString m_trayMenu;
   int m_shadowWLT = 0, m_shadowHLT = 0, m_shadowWRB = 0, m_shadowHRB = 0, m_shadowSize = 0;
   std::unique_ptr<Gdiplus::Image> m_shadowImage;

@@ -8,6 +8,7 @@
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
 #include "windows/CDlgBase.h"
+#include "windows/CDlgPopup.h"
 
 namespace {
 
@@ -279,11 +280,14 @@ BOOL CControlBase::SetWindowFocus() {
   return TRUE;
 }
 
-CDlgBase* CControlBase::GetParentDialog(BOOL) const {
-  // Popups hold no link to the dialog that owns them yet, so every walk ends at a popup.
+CDlgBase* CControlBase::GetParentDialog(BOOL throughPopups) const {
   for (CTavObject* object = m_parent; object;) {
     if (object->IsClass(L"dlg")) return static_cast<CDlgBase*>(object);
-    if (object->IsClass(L"popup")) return nullptr;
+    if (object->IsClass(L"popup")) {
+      if (!throughPopups) return nullptr;
+      object = static_cast<CDlgPopup*>(object)->GetParentObject();
+      continue;
+    }
     auto* control = dynamic_cast<CControlBase*>(object);
     object = control ? control->GetParent() : nullptr;
   }
@@ -526,6 +530,10 @@ LRESULT CControlBase::CallHandler(UINT code, WPARAM wParam, LPARAM lParam) {
       object = static_cast<CDlgBase*>(object)->GetParentObject();
       continue;
     }
+    if (object->IsClass(L"popup")) {
+      object = static_cast<CDlgPopup*>(object)->GetParentObject();
+      continue;
+    }
     auto* control = dynamic_cast<CControlBase*>(object);
     object = control ? control->GetParent() : nullptr;
   }
@@ -619,9 +627,31 @@ CControlBase* CControlBase::IsTabStopControl(CControlBase* control) {
   return m_hotChild ? m_hotChild->IsTabStopControl(control) : nullptr;
 }
 
-// Popups come with the popup window class; until a control can open one there is none to close.
+BOOL CControlBase::OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show) {
+  CloseDlgPopup();
+  if (!popup) return FALSE;
+  CWnd* host = CWnd::FromHandlePermanent(m_hWnd);
+  CPoint corner = rect.TopLeft();
+  if (m_hWnd) ::ClientToScreen(m_hWnd, &corner);
+  rect.MoveToXY(corner.x, corner.y);
+  if (!popup->Create(host, rect, messageId)) {
+    TavSystem::LogEvent(4, L"Control %s: its popup window could not be made", m_name);
+    delete popup;  // handed over, and never created, so it is still ours
+    return FALSE;
+  }
+  m_popup = popup;
+  m_popupSerial = popup->GetSerial();
+  if (show) popup->ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
 void CControlBase::CloseDlgPopup() {
+  // A popup that closed by itself is gone: it is asked for by its address and serial only.
+  if (m_popup && CDlgPopup::IsAlive(m_popup, m_popupSerial) && m_popup->GetSafeHwnd()) {
+    m_popup->CloseWindow();
+  }
   m_popup = nullptr;
+  m_popupSerial = 0;
 }
 
 CPoint CControlBase::PointFor(const CControlBase* child, CPoint adjusted, CPoint original,

@@ -186,6 +186,11 @@ class CControlBase : public CTavObject {
   BOOL Contains(const CControlBase* control) const;
   CControlBase* IsTabStopControl(CControlBase* control);
 
+  // Closes the popup this control opened before, then creates this one over the control's
+  // window at the rectangle (client coordinates of that window) and shows it when asked. The
+  // popup is handed over: it deletes itself when it closes, and is deleted here when its window
+  // cannot be made (FALSE).
+  BOOL OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show);
   // Closes the popup this control opened, when it is still open, and forgets it.
   void CloseDlgPopup();
   // The dialog that owns this control; a popup on the way ends the walk unless throughPopups.
@@ -240,7 +245,8 @@ class CControlBase : public CTavObject {
   CString m_action;
   int m_actionAsTask = 0;
   CDlgPopup* m_popup = nullptr;  // not owned: the popup this control opened last
-  HCURSOR m_cursor = nullptr;    // shared system cursor
+  UINT m_popupSerial = 0;
+  HCURSOR m_cursor = nullptr;  // shared system cursor
   CPoint m_lastPoint;
   BOOL m_events[kEventCount] = {};
   BOOL m_leaveSent = TRUE;

@@ -18,6 +18,7 @@
 #include "tests/support/RecordedLaunches.h"
 #include "tests/support/ScheduledCall.h"
 #include "windows/CDlgBase.h"
+#include "windows/CDlgPopup.h"
 
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -196,4 +197,26 @@ TEST(DialogActions, BadActionsAreLoggedAndStartNothing) {
     EXPECT_THAT(system.Log(), HasSubstr(c.logged));
     EXPECT_TRUE(dialog->IsWindowVisible());
   }
+}
+
+TEST(DialogActions, AClickInAPopupClimbsThroughTheObjectThatOpenedIt) {
+  DialogTestSystem system(Package());
+  DialogPtr dialog(Make(ButtonDialog(L"idle", L""), L"", FALSE));
+  ASSERT_TRUE(dialog);
+  auto* handler = new DialogTestHandler;  // owned by the system
+  ASSERT_TRUE(TavSystem::RegisterHandler(dialog.get(), handler, L"", FALSE));
+  auto* popup = new CDlgPopup;  // its own owner once it is created
+  popup->SetAutoClose(FALSE);
+  popup->SetParentObject(dialog.get());
+  popup->LoadXmlText(
+      LR"(<?xml version="1.0"?><popup width="100" height="50">
+      <button name="in.popup" pos="10,10,90,40"/></popup>)");
+  ASSERT_TRUE(dialog->OpenDlgPopup(popup, CRect(0, 0, 100, 50), 1044, TRUE));
+  const HWND window = popup->GetSafeHwnd();
+  ::SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(50, 25));
+  ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 25));
+  ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(50, 25));
+  EXPECT_EQ(std::vector<std::wstring>{L"in.popup"}, ClickedNames(*handler));
+  dialog->CloseDlgPopup();
+  EXPECT_TRUE(MessagePump::RunUntil([popup] { return !CDlgPopup::IsAlive(popup); }));
 }

@@ -24,6 +24,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScheduledCall.h"
 #include "windows/CDlgBase.h"
+#include "windows/CDlgPopup.h"
 #include "windows/DialogBackground.h"
 
 using testing::ElementsAre;
@@ -572,4 +573,63 @@ TEST(DialogServices, FindDialogControlLooksInTheBodyThenTheBase) {
             TavSystem::FindDialogControl(L"tools", L"onlybase"));
   EXPECT_EQ(nullptr, TavSystem::FindDialogControl(L"tools", L"none"));
   EXPECT_EQ(nullptr, TavSystem::FindDialogControl(L"other", L"x"));
+}
+
+namespace {
+
+// A popup that stays open when the focus moves (the test windows are never active).
+CDlgPopup* NewPopup() {
+  auto* popup = new CDlgPopup;  // handed to OpenDlgPopup, which makes it its own owner
+  popup->SetAutoClose(FALSE);
+  return popup;
+}
+
+}  // namespace
+
+TEST(DialogServices, TheDialogAndItsControlsKeepOneOpenPopupEachAndForgetOnesThatClosed) {
+  DialogTestSystem system(Package());
+  DialogPtr dialog =
+      Open(DialogXml(L"", L"<body><testctl name=\"opener\" pos=\"10,10,60,60\"/></body>"));
+  ASSERT_TRUE(dialog);
+  CControlBase* opener = dialog->FindControl(L"opener");
+  struct Slot {
+    const char* what;
+    std::function<BOOL(CDlgPopup*)> open;
+    std::function<void()> close;
+  };
+  const Slot slots[] = {
+      {"dialog",
+       [&](CDlgPopup* popup) {
+         return dialog->OpenDlgPopup(popup, CRect(10, 20, 70, 50), 1044, TRUE);
+       },
+       [&] { dialog->CloseDlgPopup(); }},
+      {"control",
+       [&](CDlgPopup* popup) {
+         return opener->OpenDlgPopup(popup, CRect(10, 20, 70, 50), 1044, TRUE);
+       },
+       [&] { opener->CloseDlgPopup(); }},
+  };
+  for (const Slot& slot : slots) {
+    SCOPED_TRACE(slot.what);
+    CDlgPopup* first = NewPopup();
+    ASSERT_TRUE(slot.open(first));
+    CRect client(10, 20, 70, 50), placed;
+    dialog->ClientToScreen(&client);
+    first->GetWindowRect(&placed);
+    EXPECT_EQ(client, placed) << "at the rectangle, in screen coordinates";
+    EXPECT_TRUE(first->IsWindowVisible());
+
+    CDlgPopup* second = NewPopup();
+    ASSERT_TRUE(slot.open(second));
+    EXPECT_TRUE(MessagePump::RunUntil([&] { return !CDlgPopup::IsAlive(first); }))
+        << "opening another closes the first";
+
+    second->CloseWindow();  // closes by itself: the slot must not touch it again
+    EXPECT_TRUE(MessagePump::RunUntil([&] { return !CDlgPopup::IsAlive(second); }));
+    slot.close();
+    CDlgPopup* third = NewPopup();
+    EXPECT_TRUE(slot.open(third));
+    slot.close();
+    EXPECT_TRUE(MessagePump::RunUntil([&] { return !CDlgPopup::IsAlive(third); }));
+  }
 }
