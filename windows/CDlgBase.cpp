@@ -15,6 +15,7 @@
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
 #include "windows/CDlgPopup.h"
+#include "windows/LayerDispatch.h"
 #include "platform/mfc/CWinApp.h"
 
 namespace {
@@ -76,11 +77,6 @@ HICON LoadDialogIcon() {
   }
   HICON icon = nullptr;
   return TavSystem::Instance()->LoadIconFile(entry, icon) ? icon : nullptr;
-}
-
-// Signed, so that points left of or above the window stay negative.
-CPoint PointOf(LPARAM lParam) {
-  return CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
 }
 
 void DeleteAll(std::vector<CControlBase*>& list) {
@@ -448,7 +444,7 @@ LRESULT CDlgBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return result;
     }
     case WM_NCHITTEST:
-      return OnNcHitTest(PointOf(lParam));
+      return OnNcHitTest(LayerDispatch::PointOf(lParam));
     case WM_GETMINMAXINFO: {
       LRESULT result = CDialog::WindowProc(message, wParam, lParam);
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -474,7 +470,7 @@ LRESULT CDlgBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnWindowClose();
       return 0;
     case WM_MOUSEMOVE:
-      OnMouseMove(static_cast<UINT>(wParam), PointOf(lParam));
+      OnMouseMove(static_cast<UINT>(wParam), LayerDispatch::PointOf(lParam));
       return 0;
     case WM_MOUSELEAVE:
       OnMouseLeave();
@@ -485,24 +481,24 @@ LRESULT CDlgBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEHOVER:
       return 0;
     case WM_MOUSEWHEEL:
-      return OnMouseWheel(static_cast<short>(HIWORD(wParam)), PointOf(lParam));
+      return OnMouseWheel(static_cast<short>(HIWORD(wParam)), LayerDispatch::PointOf(lParam));
     case WM_LBUTTONDOWN:
-      OnLButtonDown(static_cast<UINT>(wParam), PointOf(lParam));
+      OnLButtonDown(static_cast<UINT>(wParam), LayerDispatch::PointOf(lParam));
       break;
     case WM_LBUTTONUP:
-      OnButtonUp(TRUE, static_cast<UINT>(wParam), PointOf(lParam));
+      OnButtonUp(TRUE, static_cast<UINT>(wParam), LayerDispatch::PointOf(lParam));
       break;
     case WM_LBUTTONDBLCLK:
-      OnDoubleClick(TRUE, static_cast<UINT>(wParam), PointOf(lParam));
+      OnDoubleClick(TRUE, static_cast<UINT>(wParam), LayerDispatch::PointOf(lParam));
       break;
     case WM_RBUTTONDOWN:
-      OnRButtonDown(static_cast<UINT>(wParam), PointOf(lParam));
+      OnRButtonDown(static_cast<UINT>(wParam), LayerDispatch::PointOf(lParam));
       break;
     case WM_RBUTTONUP:
-      OnButtonUp(FALSE, static_cast<UINT>(wParam), PointOf(lParam));
+      OnButtonUp(FALSE, static_cast<UINT>(wParam), LayerDispatch::PointOf(lParam));
       break;
     case WM_RBUTTONDBLCLK:
-      OnDoubleClick(FALSE, static_cast<UINT>(wParam), PointOf(lParam));
+      OnDoubleClick(FALSE, static_cast<UINT>(wParam), LayerDispatch::PointOf(lParam));
       break;
     case WM_DESTROY: {
       LRESULT result = CDialog::WindowProc(message, wParam, lParam);
@@ -587,34 +583,15 @@ LRESULT CDlgBase::OnControlUpdate(CRect rect, BOOL update, CControlBase* control
   if (update) control->SetUpdate(FALSE);
   // Nothing is on screen before initialisation ends, and the window is painted whole then.
   if (!m_initialised || !m_hWnd) return 0;
-  // The top-level entry that holds the control: up its parents, not down every subtree.
-  CControlBase* top = control;
-  while (auto* parent = dynamic_cast<CControlBase*>(top->GetParent())) top = parent;
-  CRect repaint = rect;
-  bool met = false;
-  for (Layer* layer : DrawingOrder()) {
-    for (CControlBase* entry : *layer) {
-      if (entry == top) {
-        met = true;
-        continue;
-      }
-      const CRect entryRect = entry->GetRect();
-      CRect overlap;
-      if (!met || !entry->IsControlVisible() || !overlap.IntersectRect(&entryRect, &rect)) {
-        continue;
-      }
-      entry->SetUpdate(FALSE);
-      repaint.UnionRect(&repaint, &entryRect);
-    }
-  }
+  const auto order = DrawingOrder();
+  const CRect repaint =
+      LayerDispatch::CollectRepaint({order[0], order[1], order[2], order[3]}, control, rect);
   ::InvalidateRect(m_hWnd, &repaint, TRUE);
   return 0;
 }
 
 void CDlgBase::ResetControl() {
-  for (Layer* layer : DrawingOrder()) {
-    for (CControlBase* control : *layer) control->SetUpdate(FALSE);
-  }
+  LayerDispatch::InvalidateCaches({&m_bodyAreas, &m_baseAreas, &m_bodyControls, &m_baseControls});
   if (m_hWnd) Invalidate(TRUE);
 }
 
@@ -681,18 +658,13 @@ LRESULT CDlgBase::OnNcHitTest(CPoint screenPoint) {
   return HTCLIENT;
 }
 
-BOOL CDlgBase::TakesMouse(CControlBase* control, UINT flags, CPoint point) {
-  return control && control->GetVisible() && control->GetResponse() && control->PtInRect(point) &&
-         control->OnCheckMouseResponse(flags, point);
-}
-
 void CDlgBase::OnMouseMove(UINT flags, CPoint point) {
   if (!m_mouseTracked) {
     TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE | TME_HOVER, m_hWnd, 1};
     m_mouseTracked = TrackMouseEvent(&track);
     if (m_mouseTracked) KillAutoCloseTimer();
   }
-  if (m_hotControl && (TakesMouse(m_hotControl, flags, point) || m_leftPressed)) {
+  if (m_hotControl && (LayerDispatch::TakesMouse(m_hotControl, flags, point) || m_leftPressed)) {
     if (m_mouseTracked) m_hotControl->OnMouseMove(flags, point);
     return;
   }
@@ -724,7 +696,7 @@ void CDlgBase::OnMouseLeave() {
 void CDlgBase::OnLButtonDown(UINT flags, CPoint point) {
   if (m_focusControl && m_focusControl != m_hotControl) SetFocusControl(nullptr);
   BOOL taken = FALSE;
-  if (TakesMouse(m_hotControl, flags, point)) {
+  if (LayerDispatch::TakesMouse(m_hotControl, flags, point)) {
     m_leftPressed = TRUE;
     m_focusControl = m_hotControl;
     taken = m_hotControl->OnLButtonDown(flags, point);
@@ -781,7 +753,7 @@ void CDlgBase::OnDoubleClick(BOOL left, UINT flags, CPoint point) {
 
 void CDlgBase::OnRButtonDown(UINT flags, CPoint point) {
   if (m_focusControl && m_focusControl != m_hotControl) SetFocusControl(nullptr);
-  if (!TakesMouse(m_hotControl, flags, point)) return;
+  if (!LayerDispatch::TakesMouse(m_hotControl, flags, point)) return;
   m_focusControl = m_hotControl;
   m_hotControl->OnRButtonDown(flags, point);
 }
@@ -789,24 +761,7 @@ void CDlgBase::OnRButtonDown(UINT flags, CPoint point) {
 BOOL CDlgBase::OnMouseWheel(int delta, CPoint screenPoint) {
   CPoint point = screenPoint;
   ScreenToClient(&point);
-  const int steps = delta / 120;
-  const BOOL down = steps <= 0;
-  BOOL any = FALSE;
-  for (int step = 0; step < std::abs(steps); ++step) {
-    if (m_hotControl && m_hotControl->OnScroll(TRUE, down, point)) {
-      any = TRUE;
-      continue;
-    }
-    for (Layer* layer : {&m_baseControls, &m_bodyControls}) {
-      for (CControlBase* control : *layer) {
-        if (control->OnScroll(TRUE, down, point)) {
-          any = TRUE;
-          break;
-        }
-      }
-    }
-  }
-  return any;
+  return LayerDispatch::RouteWheel(m_hotControl, {&m_baseControls, &m_bodyControls}, delta, point);
 }
 
 void CDlgBase::OnNcActivate(BOOL active) {
@@ -846,26 +801,9 @@ void CDlgBase::RefreshHover() {
   OnMouseMove(0, point);
 }
 
-UINT CDlgBase::ModifierValue() {
-  UINT value = 0;
-  if (GetKeyState(VK_CONTROL) < 0) value |= VK_CONTROL;
-  if (GetKeyState(VK_SHIFT) < 0) value |= VK_SHIFT;
-  if (GetKeyState(VK_MENU) < 0) value |= VK_MENU;
-  return value;
-}
-
 BOOL CDlgBase::RouteKey(BOOL down, UINT key, UINT modifier) {
-  auto offer = [&](CControlBase* control) {
-    return down ? control->OnKeyDown(key, 1, modifier) : control->OnKeyUp(key, 1, modifier);
-  };
-  if (m_hotControl && offer(m_hotControl)) return TRUE;
-  // The hot control has had the key already; offering it again would run its action twice.
-  for (Layer* layer : {&m_baseControls, &m_bodyControls}) {
-    for (CControlBase* control : *layer) {
-      if (control != m_hotControl && offer(control)) return TRUE;
-    }
-  }
-  return FALSE;
+  return LayerDispatch::RouteKey(m_hotControl, {&m_baseControls, &m_bodyControls}, down, key, 1,
+                                 modifier);
 }
 
 BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
@@ -878,7 +816,7 @@ BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
   }
   const UINT key = static_cast<UINT>(msg->wParam);
   if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
-    const UINT modifier = ModifierValue();
+    const UINT modifier = LayerDispatch::ModifierValue();
     if (key == VK_TAB && (modifier == 0 || modifier == VK_SHIFT)) {
       CControlBase* next = GetNextFocusControl(modifier == 0);
       if (next && next != m_focusControl) {
@@ -889,7 +827,7 @@ BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
     if (RouteKey(TRUE, key, modifier)) return TRUE;
     if (key == VK_ESCAPE || key == VK_RETURN) return TRUE;
   } else if (msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP) {
-    if (RouteKey(FALSE, key, ModifierValue())) return TRUE;
+    if (RouteKey(FALSE, key, LayerDispatch::ModifierValue())) return TRUE;
   }
   return CDialog::PreTranslateMessage(msg);
 }

@@ -193,8 +193,6 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void ReleaseHot(BOOL asButtonUp);
   BOOL RouteKey(BOOL down, UINT key, UINT modifier);
   CControlBase* GetNextFocusControl(BOOL forward);
-  static BOOL TakesMouse(CControlBase* control, UINT flags, CPoint point);
-  static UINT ModifierValue();
   // Every list in drawing order: body areas, base areas, body controls, base controls.
   std::array<Layer*, 4> DrawingOrder();
 
