@@ -13,6 +13,7 @@
 #include "controls/standard/CRectangle.h"
 #include "controls/standard/CTavButton.h"
 #include "controls/standard/CTavPicture.h"
+#include "controls/standard/CTavText.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ template <>
 constexpr Creator kCreator<RecordOf(L"scrollh")> = &CreateBuilt<CTavScrollHorizontal>;
 template <>
 constexpr Creator kCreator<RecordOf(L"tabctrl")> = &CreateBuilt<CTavTabCtrl>;
+template <>
+constexpr Creator kCreator<RecordOf(L"text")> = &CreateBuilt<CTavText>;
 
 template <size_t... N>
 std::vector<std::unique_ptr<ControlFactory>> MakeRecords(std::index_sequence<N...>) {
