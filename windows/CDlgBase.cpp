@@ -11,6 +11,7 @@
 #include "core/CTavHandler.h"
 #include "core/IBaseTask.h"
 #include "core/ImageHelpers.h"
+#include "core/MemorySurface.h"
 #include "core/CXmlDocument.h"
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
@@ -83,28 +84,6 @@ void DeleteAll(std::vector<CControlBase*>& list) {
   for (CControlBase* control : list) delete control;
   list.clear();
 }
-
-// A memory surface for one paint, released however the paint ends.
-class PaintSurface {
- public:
-  PaintSurface(HDC target, int width, int height)
-      : m_dc(CreateCompatibleDC(target)), m_bitmap(CreateCompatibleBitmap(target, width, height)) {
-    if (m_dc && m_bitmap) m_old = SelectObject(m_dc, m_bitmap);
-  }
-  ~PaintSurface() {
-    if (m_old) SelectObject(m_dc, m_old);
-    if (m_bitmap) DeleteObject(m_bitmap);
-    if (m_dc) DeleteDC(m_dc);
-  }
-  PaintSurface(const PaintSurface&) = delete;
-  PaintSurface& operator=(const PaintSurface&) = delete;
-  HDC Get() const { return m_old ? m_dc : nullptr; }
-
- private:
-  HDC m_dc;
-  HBITMAP m_bitmap;
-  HGDIOBJ m_old = nullptr;
-};
 
 // A task handed over from the task thread, run on the dialog's own thread.
 LRESULT RunHandedOverTask(WPARAM wParam, LPARAM lParam) {
@@ -554,17 +533,17 @@ void CDlgBase::PaintInto(HDC target, const CRect& update) {
   CRect client;
   GetClientRect(&client);
   if (client.IsRectEmpty() || update.IsRectEmpty()) return;
-  PaintSurface surface(target, client.Width(), client.Height());
-  if (!surface.Get()) return;
+  MemorySurface surface(target, client.Width(), client.Height());
+  if (!surface.GetSafeHdc()) return;
   HBRUSH brush = CreateSolidBrush(m_bkColor);
-  FillRect(surface.Get(), &update, brush);
+  FillRect(surface.GetSafeHdc(), &update, brush);
   DeleteObject(brush);
-  m_background.CopyTo(surface.Get(), update);
+  m_background.CopyTo(surface.GetSafeHdc(), update);
   CDC dc;
-  dc.Attach(surface.Get());
+  dc.Attach(surface.GetSafeHdc());
   DrawControl(dc, update);
   dc.Detach();
-  BitBlt(target, update.left, update.top, update.Width(), update.Height(), surface.Get(),
+  BitBlt(target, update.left, update.top, update.Width(), update.Height(), surface.GetSafeHdc(),
          update.left, update.top, SRCCOPY);
 }
 

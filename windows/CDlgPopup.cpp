@@ -8,6 +8,7 @@
 #include "core/CTavHandler.h"
 #include "core/CXmlDocument.h"
 #include "core/ImageHelpers.h"
+#include "core/MemorySurface.h"
 #include "core/TavSystem.h"
 #include "platform/mfc/CPaintDC.h"
 #include "windows/LayerDispatch.h"
@@ -38,33 +39,6 @@ void FillColor(HDC dc, const CRect& rect, COLORREF color) {
   FillRect(dc, &rect, brush);
   DeleteObject(brush);
 }
-
-// A memory DC with a 32-bit DIB of the window's size selected, released however a paint ends.
-class DibSurface {
- public:
-  DibSurface(HDC target, const CRect& size)
-      : m_dc(CreateCompatibleDC(target)), m_bitmap(CreateDib32(size)) {
-    if (m_dc && m_bitmap) {
-      m_saved = SaveDC(m_dc);
-      m_old = SelectObject(m_dc, m_bitmap);
-    }
-  }
-  ~DibSurface() {
-    if (m_old) SelectObject(m_dc, m_old);
-    if (m_saved) RestoreDC(m_dc, m_saved);
-    if (m_bitmap) DeleteObject(m_bitmap);
-    if (m_dc) DeleteDC(m_dc);
-  }
-  DibSurface(const DibSurface&) = delete;
-  DibSurface& operator=(const DibSurface&) = delete;
-  HDC Get() const { return m_old ? m_dc : nullptr; }
-
- private:
-  HDC m_dc;
-  HBITMAP m_bitmap;
-  int m_saved = 0;
-  HGDIOBJ m_old = nullptr;
-};
 
 // The window's own DC for a paint outside WM_PAINT.
 class WindowDC {
@@ -831,8 +805,8 @@ void CDlgPopup::PaintInto(HDC target, BOOL layered) {
   CRect client;
   GetClientRect(&client);
   if (client.IsRectEmpty()) return;
-  DibSurface surface(target, client);
-  HDC memory = surface.Get();
+  MemorySurface surface(target, client.Width(), client.Height(), MemorySurface::Kind::kDib32);
+  HDC memory = surface.GetSafeHdc();
   if (!memory) {
     TavSystem::LogEvent(4, L"CDlgPopup: no drawing surface of %d x %d", client.Width(),
                         client.Height());

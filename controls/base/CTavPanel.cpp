@@ -10,6 +10,7 @@
 #include "controls/base/CTavScrollHorizontal.h"
 #include "controls/base/CTavScrollVertical.h"
 #include "core/CXmlDocument.h"
+#include "core/MemorySurface.h"
 #include "core/TavSystem.h"
 #include "platform/mfc/CWnd.h"
 #include "windows/CDlgBase.h"
@@ -63,32 +64,6 @@ struct ModuleFree {
   void operator()(HMODULE module) const { FreeLibrary(module); }
 };
 using ModuleHolder = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFree>;
-
-// A memory surface for the visible part of a scrolled panel; the old bitmap goes back into the
-// DC before both are deleted.
-class ScrollSurface {
- public:
-  ScrollSurface(CDC& dc, int width, int height) {
-    HBITMAP bitmap = CreateCompatibleBitmap(dc.GetSafeHdc(), width, height);
-    if (!bitmap) return;
-    m_bitmap.Attach(bitmap);
-    if (!m_dc.CreateCompatibleDC(&dc)) return;
-    m_oldBitmap = m_dc.SelectObject(&m_bitmap);
-  }
-  ~ScrollSurface() {
-    if (m_oldBitmap) m_dc.SelectObject(m_oldBitmap);
-  }
-  ScrollSurface(const ScrollSurface&) = delete;
-  ScrollSurface& operator=(const ScrollSurface&) = delete;
-
-  BOOL IsValid() const { return m_oldBitmap != nullptr; }
-  CDC& Dc() { return m_dc; }
-
- private:
-  CBitmap m_bitmap;  // declared first: deleted after the DC that holds it
-  CDC m_dc;
-  HGDIOBJ m_oldBitmap = nullptr;
-};
 
 }  // namespace
 
@@ -449,7 +424,7 @@ BOOL CTavPanel::DrawSubControls(CDC& dc, CRect rcUpdate) {
   if (width > 0 && height > 0) {
     // A surface of the visible part only, whose origin makes the children draw at their content
     // places: the scrolled-in part lands in it, the rest is clipped.
-    ScrollSurface surface(dc, width, height);
+    MemorySurface surface(dc.GetSafeHdc(), width, height);
     if (surface.IsValid()) {
       CDC& mem = surface.Dc();
       BitBlt(mem, 0, 0, width, height, dc, m_rect.left, m_rect.top, SRCCOPY);

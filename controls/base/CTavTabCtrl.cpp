@@ -10,6 +10,7 @@
 #include "controls/base/CTavPanel.h"
 #include "controls/base/PositionString.h"
 #include "core/CXmlDocument.h"
+#include "core/MemorySurface.h"
 #include "core/ImageHelpers.h"
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
@@ -83,31 +84,6 @@ class TabXmlInProgress {
   ~TabXmlInProgress() { TabXmlFilesInProgress().pop_back(); }
   TabXmlInProgress(const TabXmlInProgress&) = delete;
   TabXmlInProgress& operator=(const TabXmlInProgress&) = delete;
-};
-
-// A memory surface as large as asked; the old bitmap goes back into the DC before both go.
-class SlideSurface {
- public:
-  SlideSurface(CDC& like, int width, int height) {
-    HBITMAP bitmap = CreateCompatibleBitmap(like.GetSafeHdc(), width, height);
-    if (!bitmap) return;
-    m_bitmap.Attach(bitmap);
-    if (!m_dc.CreateCompatibleDC(&like)) return;
-    m_oldBitmap = m_dc.SelectObject(&m_bitmap);
-  }
-  ~SlideSurface() {
-    if (m_oldBitmap) m_dc.SelectObject(m_oldBitmap);
-  }
-  SlideSurface(const SlideSurface&) = delete;
-  SlideSurface& operator=(const SlideSurface&) = delete;
-
-  BOOL IsValid() const { return m_oldBitmap != nullptr; }
-  CDC& Dc() { return m_dc; }
-
- private:
-  CBitmap m_bitmap;  // declared first: deleted after the DC that holds it
-  CDC m_dc;
-  HGDIOBJ m_oldBitmap = nullptr;
 };
 
 void Copy(CDC& target, int x, int y, int width, int height, CDC& source, int sx, int sy) {
@@ -869,13 +845,13 @@ BOOL CTavTabCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
 BOOL CTavTabCtrl::DrawSliding(CDC& dc) {
   const CRect area = m_rect;
   if (area.IsRectEmpty() || area.right <= 0 || area.bottom <= 0) return TRUE;
-  SlideSurface old(dc, area.right, area.bottom);
-  SlideSurface fresh(dc, area.right, area.bottom);
+  MemorySurface old(dc.GetSafeHdc(), area.right, area.bottom);
+  MemorySurface fresh(dc.GetSafeHdc(), area.right, area.bottom);
   if (!old.IsValid() || !fresh.IsValid()) {
     TavSystem::LogEvent(4, L"Tab control %s: no surface for the slide", m_name);
     return FALSE;
   }
-  for (SlideSurface* surface : {&old, &fresh}) {
+  for (MemorySurface* surface : {&old, &fresh}) {
     Copy(surface->Dc(), area.left, area.top, area.Width(), area.Height(), dc, area.left, area.top);
   }
   CTavPanel* oldPage = m_items[m_prevItem].page;
