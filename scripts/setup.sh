@@ -48,10 +48,13 @@ have_source() {  # name of an unpacked source tree and a file it must hold
 need_update=0
 dpkg --print-foreign-architectures | grep -qx i386 || { as_root dpkg --add-architecture i386; need_update=1; }
 todo=$(missing_packages)
-have_sources=1
-have_source pugixml src/pugixml.cpp && have_source minizip unzip.c || have_sources=0
+# Source packages still to unpack, each with a file its tree must hold.
+sources=()
+have_source pugixml src/pugixml.cpp || sources+=(pugixml)
+have_source minizip unzip.c || sources+=(minizip)
+have_source benchmark include/benchmark/benchmark.h || sources+=(benchmark)
 
-if [ -n "$todo" ] || [ "$have_sources" -eq 0 ]; then
+if [ -n "$todo" ] || [ "${#sources[@]}" -gt 0 ]; then
   add_source_entries
   need_update=1
 fi
@@ -63,9 +66,9 @@ if [ -n "$todo" ]; then
   echo "setup: installing" $todo >&2
   DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends $todo >/dev/null
 fi
-if [ "$have_sources" -eq 0 ]; then
-  echo "setup: unpacking pugixml and minizip sources into $deps" >&2
+if [ "${#sources[@]}" -gt 0 ]; then
+  echo "setup: unpacking the ${sources[*]} sources into $deps" >&2
   mkdir -p "$deps"
-  (cd "$deps" && apt-get source -qq pugixml minizip >/dev/null 2>&1) || {
-    echo "setup: apt-get source pugixml minizip failed" >&2; exit 1; }
+  (cd "$deps" && apt-get source -qq "${sources[@]}" >/dev/null 2>&1) || {
+    echo "setup: apt-get source ${sources[*]} failed" >&2; exit 1; }
 fi

@@ -1,0 +1,113 @@
+// Building a dialog: CreateXmlDialog from the package to the end of the dialog's initialisation,
+// against parsing the same XML with pugixml and walking every element and attribute. The part
+// of the build that goes to decoding the buttons' images is measured on its own.
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <cwchar>
+#include <memory>
+
+#include "bench/support/BenchDialog.h"
+#include "bench/support/BenchSystem.h"
+#include "bench/support/BenchTable.h"
+#include "bench/support/MessagePump.h"
+#include "bench/support/Stopwatch.h"
+#include "core/ImageHelpers.h"
+#include "core/TavSystem.h"
+
+namespace {
+
+const char* const kName = "DialogBuild";
+const wchar_t kStripEntry[] = L"skins\\strip.png";
+
+struct Size {
+  int controls;
+  int iterations;  // fixed, so that each size's dialog is built for measuring only
+};
+const Size kSizes[] = {{100, 10}, {1000, 2}, {5000, 1}};
+
+// Every element and attribute visited, their names and values read.
+size_t Walk(const pugi::xml_node& node) {
+  size_t touched = std::wcslen(node.name());
+  for (const pugi::xml_attribute& attribute : node.attributes()) {
+    touched += std::wcslen(attribute.name()) + std::wcslen(attribute.value());
+  }
+  for (const pugi::xml_node& child : node.children()) {
+    if (child.type() == pugi::node_element) touched += Walk(child);
+  }
+  return touched;
+}
+
+// The parse and walk of the dialog's XML; FALSE when it does not parse.
+bool ParseAndWalk(const BYTE* bytes, DWORD size) {
+  const unsigned int options = pugi::parse_default & ~pugi::parse_wconv_attribute;
+  pugi::xml_document document;
+  if (!document.load_buffer(bytes, size, options, pugi::encoding_utf8)) return false;
+  benchmark::DoNotOptimize(Walk(document.document_element()));
+  return true;
+}
+
+// As many decodes of the strip as the dialog has buttons: each button decodes its own image.
+bool DecodeStrips(const BYTE* bytes, DWORD size, int count) {
+  for (int i = 0; i < count; ++i) {
+    Gdiplus::Image* image = nullptr;
+    LoadImageFromMemory(bytes, size, FALSE, image);
+    std::unique_ptr<Gdiplus::Image> owned(image);
+    if (!owned) return false;
+  }
+  return true;
+}
+
+void DialogBuild(benchmark::State& state) {
+  BenchSystem system;
+  if (!system.IsReady()) return state.SkipWithError("bench.ui is missing beside the program");
+  BenchTable::AddNote(kName, system.DialogForm() + std::string("; no texts yet"));
+  const int count = static_cast<int>(state.range(0));
+  const CString name = system.DialogName(count);
+  // Read once here, the XML and the strip are in the package cache for every build, as they
+  // are for every dialog opened after the first.
+  TavSystem* tav = TavSystem::Instance();
+  DWORD xmlSize = 0;
+  const BYTE* xml = tav->ReadZipFile(L"xml\\" + name + L".xml", xmlSize);
+  DWORD stripSize = 0;
+  const BYTE* strip = tav->ReadZipFile(kStripEntry, stripSize);
+  if (!xml || !strip) return state.SkipWithError("the dialog or its strip is not in the package");
+  double floor = 0;
+  double decode = 0;
+  for (auto _ : state) {
+    Stopwatch watch;
+    auto dialog = std::make_unique<BenchDialog>(name);
+    state.SetIterationTime(watch.Seconds());
+    if (!dialog->IsOpen()) return state.SkipWithError("the dialog could not be made");
+    dialog.reset();
+    MessagePump::Drain();
+
+    watch.Restart();
+    if (!ParseAndWalk(xml, xmlSize)) return state.SkipWithError("the XML does not parse");
+    floor += watch.Seconds();
+
+    watch.Restart();
+    if (!DecodeStrips(strip, stripSize, count)) return state.SkipWithError("no strip decode");
+    decode += watch.Seconds();
+  }
+  state.counters["floor"] = BenchTable::Side(floor);
+  state.counters["decode"] = BenchTable::Side(decode);
+}
+
+const bool kRegistered = [] {
+  for (const Size& size : kSizes) {
+    benchmark::RegisterBenchmark(kName, &DialogBuild)
+        ->Arg(size.controls)
+        ->Iterations(size.iterations)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  BenchTable::AddRatioTarget(kName, "1000", 20.0);
+  BenchTable::AddNote(kName,
+                      "framework: CreateXmlDialog to the end of initialisation, the XML and the "
+                      "strip already in the package cache; floor: pugixml parse and walk of the "
+                      "same XML; decode: one decode of the strip per button, alone");
+  return true;
+}();
+
+}  // namespace

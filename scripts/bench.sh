@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the benchmark programs and runs them under Wine on a virtual display, in a Wine prefix
+# of their own inside the build folder, and prints one table: benchmark, size, framework time,
+# floor time, ratio (progress goes to stderr). The table is kept as <build>/bench-table.txt and
+# the raw results as <build>/bin/bench.json. Benchmarks are never run by the tests or by CI.
+# Usage: scripts/bench.sh [Google Benchmark flags...], e.g. --benchmark_filter=Hover
+# (BUILD_DIR picks another build folder; PROFILE=1 adds where the time went, by function)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$here/build}
+if [ "${1:-}" != "--inside-xvfb" ]; then
+  "$here/scripts/setup.sh"
+  "$here/scripts/build.sh" "$build" benchmarks wine_keepalive
+  export BUILD_DIR="$build"
+  # Large enough for the 1280x800 benchmark dialogs to lie wholly on the screen.
+  exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" --inside-xvfb "$@"
+fi
+shift
+
+export WINEPREFIX="$build/bench-prefix"
+source "$here/scripts/wine-env.sh"
+wine_prepare_prefix
+wine_start_server
+# Wine's background processes start with the first program and would hold its output pipes
+# open; the tests' keep-alive starts them off our pipes first (as scripts/test.sh does).
+wine "$build/bin/wine_keepalive.exe" </dev/null >/dev/null 2>&1 &
+wine "$build/bin/wine_keepalive.exe" --wait </dev/null >/dev/null 2>&1
+
+cd "$build/bin"
+table="$build/bench-table.txt"
+rc=0
+# PROFILE=1 samples the run (see bench/support/SamplingProfiler.h) and reports where the time
+# went after the table.
+if [ -n "${PROFILE:-}" ]; then
+  rm -f "$build/bin/profile.txt"
+  export TAV_BENCH_PROFILE=profile.txt
+fi
+wine "$build/bin/benchmarks.exe" --benchmark_out=bench.json --benchmark_out_format=json "$@" \
+  </dev/null | tr -d '\r' >"$table" || rc=$?
+cat "$table"
+if [ -n "${PROFILE:-}" ] && [ -f "$build/bin/profile.txt" ]; then
+  python3 "$here/bench/profile_report.py" "$build/bin/profile.txt" "$build/bin/benchmarks.exe" \
+    | tee "$build/bench-profile.txt"
+fi
+exit "$rc"
