@@ -47,13 +47,15 @@ bool ParseAndWalk(const BYTE* bytes, DWORD size) {
   return true;
 }
 
-// As many decodes of the strip as the dialog has buttons: each button decodes its own image.
-bool DecodeStrips(const BYTE* bytes, DWORD size, int count) {
+// The image work of a build as the framework does it: the strip decoded once, and a copy of
+// it for each button.
+bool DecodeAndCopyStrips(const BYTE* bytes, DWORD size, int count) {
+  Gdiplus::Image* decoded = nullptr;
+  if (!LoadImageFromMemory(bytes, size, FALSE, decoded)) return false;
+  std::unique_ptr<Gdiplus::Image> master(decoded);
   for (int i = 0; i < count; ++i) {
-    Gdiplus::Image* image = nullptr;
-    LoadImageFromMemory(bytes, size, FALSE, image);
-    std::unique_ptr<Gdiplus::Image> owned(image);
-    if (!owned) return false;
+    std::unique_ptr<Gdiplus::Image> copy(master->Clone());
+    if (!copy) return false;
   }
   return true;
 }
@@ -87,7 +89,9 @@ void DialogBuild(benchmark::State& state) {
     floor += watch.Seconds();
 
     watch.Restart();
-    if (!DecodeStrips(strip, stripSize, count)) return state.SkipWithError("no strip decode");
+    if (!DecodeAndCopyStrips(strip, stripSize, count)) {
+      return state.SkipWithError("no strip decode");
+    }
     decode += watch.Seconds();
   }
   state.counters["floor"] = BenchTable::Side(floor);
@@ -106,7 +110,8 @@ const bool kRegistered = [] {
   BenchTable::AddNote(kName,
                       "framework: CreateXmlDialog to the end of initialisation, the XML and the "
                       "strip already in the package cache; floor: pugixml parse and walk of the "
-                      "same XML; decode: one decode of the strip per button, alone");
+                      "same XML; decode: the strip decoded once and copied for each button, "
+                      "alone");
   return true;
 }();
 

@@ -48,6 +48,7 @@ TavSystem::~TavSystem() {
   ClearTables();
   Step(L"zip-cache");
   ClearZipCache();
+  m_decodedImages.Clear();
   Step(L"package");
   ClosePackage();
   Step(L"com-uninit");
@@ -104,6 +105,7 @@ void TavSystem::ApplyDpiAware() {
 BOOL TavSystem::LoadResources() {
   ClearTables();
   ClearZipCache();
+  m_decodedImages.Clear();
   CString index = m_resourceFile;
   const CString path = GetExePath() + m_resourceFile;
   if (path.Find(L".ui") >= 0) {
@@ -471,10 +473,13 @@ BOOL TavSystem::LoadImageFile(LPCWSTR name, BOOL useEmbeddedColorManagement,
   return LoadSkinFile(
       name,
       [&](const CString& path) {
-        return LoadImageFromFile(path, useEmbeddedColorManagement, image);
+        std::vector<BYTE> bytes;
+        return ReadFileBytes(path, bytes) &&
+               m_decodedImages.Decode(bytes.data(), static_cast<DWORD>(bytes.size()),
+                                      useEmbeddedColorManagement, image);
       },
       [&](const BYTE* bytes, DWORD size) {
-        return LoadImageFromMemory(bytes, size, useEmbeddedColorManagement, image);
+        return m_decodedImages.Decode(bytes, size, useEmbeddedColorManagement, image);
       });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/CTaskManager.h"
+#include "core/DecodedImageCache.h"
 #include "core/CXmlDocument.h"
 #include "core/CZipPackage.h"
 #include "core/ControlFactory.h"
@@ -173,6 +174,7 @@ class TavSystem : public Singleton<TavSystem> {
 
   // Tasks: queued for the task thread, which hands UI tasks to the main dialog.
   CTaskManager* GetTaskManager() { return &m_taskManager; }
+  DecodedImageCache& GetDecodedImages() { return m_decodedImages; }
   // A control's notification, handled later on the UI thread; the task's id. UI thread.
   static UINT AddActionTask(UINT controlId, UINT code, WPARAM wParam, LPARAM lParam,
                             const CString& controlName, const CString& action, CTavObject* parent);
@@ -243,6 +245,7 @@ class TavSystem : public Singleton<TavSystem> {
   DWORD m_languageId = 0;
   CString m_currentStyle;
   CTaskManager m_taskManager;
+  DecodedImageCache m_decodedImages;         // emptied before GDI+ stops
   std::vector<ControlFactory*> m_factories;  // owned, in registration order
   std::vector<CTavHandler*> m_handlers;      // owned, in registration order
   std::vector<CDlgBase*> m_dialogs;          // owned, in creation order
