@@ -112,6 +112,19 @@ def small_dialogs():
             ("bench_nested_small", dialog("bench_nested_small", inner, 480, 100))]
 
 
+def tab_files():
+    """The tab check's dialog (a tab control with one tab) and the tab-page file every new tab
+    is made from, as the browser makes its tabs: a page of buttons."""
+    rects = [(10 + 115 * (i % 4), 10 + 40 * (i // 4), 110 + 115 * (i % 4), 38 + 40 * (i // 4))
+             for i in range(8)]
+    buttons = "\n".join(button(index, rect, (0, 0)) for index, rect in enumerate(rects))
+    tabs = ('<tabctrl name="tabs" pos="0,0,-0,-0" tab-height="28" item-width="90">\n'
+            f'<tab name="first" title="First">\n{buttons}\n</tab>\n</tabctrl>')
+    page = ('<?xml version="1.0" encoding="utf-8"?>\n<tabctrl>\n'
+            f'<tab name="page" title="Page">\n{buttons}\n</tab>\n</tabctrl>\n')
+    return [("bench_tabs", dialog("bench_tabs", tabs, 480, 140)), ("bench_tab_page", page)]
+
+
 def big_entry():
     """Text-like bytes that deflate about as well as skin XML does (a few times smaller)."""
     words = [w.encode() for w in ("button", "title", "pos", "image", "skin", "panel", "div",
@@ -145,7 +158,7 @@ def main(args):
             name = f"bench_{form}_{count}"
             index.append(f'<res type="xml" name="{name}" file="{name}.xml"/>')
             dialogs.append((f"xml/{name}.xml", dialog(name, body)))
-    for name, text in small_dialogs():
+    for name, text in small_dialogs() + tab_files():
         index.append(f'<res type="xml" name="{name}" file="{name}.xml"/>')
         dialogs.append((f"xml/{name}.xml", text))
     index.append("</root>")

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Opens, paints and closes one benchmark dialog 500 times (the first argument overrides the
-# count) under Wine on a virtual display, in a Wine prefix of its own inside the build folder,
-# and prints the GDI objects, window handles and private memory after the 10th and after the
-# last round. Exits 1 when the GDI objects or the windows grew in between.
+# count), or with "tabs" first switches tabs 100 times in one dialog (a tab made from the
+# tab-page file, shown, painted and closed again), under Wine on a virtual display, in a Wine
+# prefix of its own inside the build folder, and prints the GDI objects, window handles and
+# private memory after the 10th and after the last round. Exits 1 when the GDI objects or the
+# windows grew in between.
 #
 # GetGuiResources gives 0 under Wine, so the live GDI handle count is read from Wine's GDI trace
 # channel (WINEDEBUG=trace+gdi): every handle allocation prints "allocated <type> <handle>
 # N/65536", N being the live count. Before each report the program writes a marker line to its
 # error stream and allocates one brush; N on the first "allocated" line after the marker, less
 # that brush, is the count.
-# Usage: scripts/resource-check.sh [rounds]   (BUILD_DIR picks another build folder)
+# Usage: scripts/resource-check.sh [tabs] [rounds]   (BUILD_DIR picks another build folder)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
