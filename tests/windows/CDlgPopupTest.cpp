@@ -691,7 +691,9 @@ TEST(CDlgPopup, EndsAPressAndGivesTheCaptureBackWhenDeactivated) {
 }
 
 TEST(CDlgPopup, TicksItsControlsOnTheUiThreadUntilTheCloseBegins) {
-  Scene scene({{L"popup.xml", PopupFile("width='100' height='60'", "<testctl name='a'/>")}});
+  // Not closed by deactivation: windows of tests running beside this one take the activation.
+  Scene scene({{L"popup.xml",
+                PopupFile("width='100' height='60' autoclose='0'", "<testctl name='a'/>")}});
   TestPopup* popup = scene.Open(L"popup.xml", Aside(100, 60));
   ASSERT_NE(nullptr, popup);
   DialogTestControl* control = TestControl(*popup, L"a");
