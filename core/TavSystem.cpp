@@ -673,30 +673,48 @@ void TavSystem::FreeControlFactories() {
   m_factories.clear();
 }
 
-CDlgBase* TavSystem::CreateXmlDialog(LPCWSTR xml, CTavObject* parent, LPCWSTR name, BOOL modal,
-                                     UINT templateId, BOOL addToList) {
-  CString text = xml;
-  CString file;
-  CString content;
+BOOL TavSystem::ResolveXmlName(LPCWSTR xml, CString& file, CString& content) {
+  const CString text = xml;
+  file.Empty();
+  content.Empty();
   if (text.Find(L"<?xml") == 0) {
     content = text;
-  } else {
-    file = text;
-    if (file.Find(L".xml") < 0) {
-      file = Instance()->GetXmlFile(file);
-    } else if (file.Find(L':') < 0) {
-      file = L"xml:" + file;
-    }
-    if (file.IsEmpty()) {
-      LogEvent(4, L"TavSystem::CreateXmlDialog: no dialog is named %s", text);
-      return nullptr;
-    }
+    return TRUE;
   }
+  file = text;
+  if (file.Find(L".xml") < 0) {
+    file = Instance()->GetXmlFile(file);
+  } else if (file.Find(L':') < 0) {
+    file = L"xml:" + file;
+  }
+  return !file.IsEmpty();
+}
+
+UINT TavSystem::ResolveTemplateId(CTavObject* parent, UINT templateId) {
   CDlgBase* parentDialog =
       parent && parent->IsClass(L"dlg") ? static_cast<CDlgBase*>(parent) : nullptr;
   if (parentDialog && templateId == 0) templateId = parentDialog->GetTemplateId();
   if (templateId == 0) templateId = s_defaultTemplateId;
   if (s_defaultTemplateId == 0) s_defaultTemplateId = templateId;
+  return templateId;
+}
+
+int TavSystem::ResolveDialogXml(LPCWSTR xml, CTavObject* parent, UINT templateId) {
+  CString file, content;
+  if (ResolveXmlName(xml, file, content)) ResolveTemplateId(parent, templateId);
+  return 0;
+}
+
+CDlgBase* TavSystem::CreateXmlDialog(LPCWSTR xml, CTavObject* parent, LPCWSTR name, BOOL modal,
+                                     UINT templateId, BOOL addToList) {
+  CString file, content;
+  if (!ResolveXmlName(xml, file, content)) {
+    LogEvent(4, L"TavSystem::CreateXmlDialog: no dialog is named %s", CString(xml));
+    return nullptr;
+  }
+  CDlgBase* parentDialog =
+      parent && parent->IsClass(L"dlg") ? static_cast<CDlgBase*>(parent) : nullptr;
+  templateId = ResolveTemplateId(parent, templateId);
 
   auto* dialog = new CDlgBase(templateId, parentDialog);  // owned by the list or the caller
   dialog->SetParentObject(parent);
@@ -706,7 +724,7 @@ CDlgBase* TavSystem::CreateXmlDialog(LPCWSTR xml, CTavObject* parent, LPCWSTR na
   if (addToList) Instance()->AddDialog(dialog);
   if (!modal && !dialog->Create(templateId, nullptr)) {
     LogEvent(4, L"TavSystem::CreateXmlDialog: the window of %s (template %u) could not be made",
-             text.Find(L"<?xml") == 0 ? CString(L"inline XML") : text, templateId);
+             content.IsEmpty() ? file : CString(L"inline XML"), templateId);
   }
   return dialog;
 }
@@ -888,6 +906,14 @@ void TavSystem::AddHandler(CTavHandler* handler) {
     if (listed == handler) return;
   }
   m_handlers.push_back(handler);
+}
+
+BOOL TavSystem::RemoveHandler(CTavHandler* handler) {
+  auto listed = std::find(m_handlers.begin(), m_handlers.end(), handler);
+  if (!handler || listed == m_handlers.end()) return FALSE;
+  m_handlers.erase(listed);
+  delete handler;
+  return TRUE;
 }
 
 CTavHandler* TavSystem::GetHandler(int index) const {

@@ -142,6 +142,9 @@ class TavSystem : public Singleton<TavSystem> {
   static CDlgBase* CreateXmlDialog(LPCWSTR xml, CTavObject* parent, LPCWSTR name, BOOL modal,
                                    UINT templateId, BOOL addToList);
   static INT_PTR ShowXmlDialog(LPCWSTR xml, CTavObject* parent, LPCWSTR name, BOOL modal);
+  // Resolves the name and the template id as CreateXmlDialog does (recording the default
+  // template id) and makes nothing; 0.
+  static int ResolveDialogXml(LPCWSTR xml, CTavObject* parent, UINT templateId);
   void AddDialog(CDlgBase* dialog);  // takes ownership
   // Removes the dialog's entries and deletes it, listed or not; a dialog in the middle of a
   // message or of its modal run is deleted once that is over.
@@ -168,6 +171,8 @@ class TavSystem : public Singleton<TavSystem> {
                               BOOL initialise);
   void AddHandler(CTavHandler* handler);  // takes ownership
   CTavHandler* GetHandler(int index) const;
+  // Takes the handler out of the list and deletes it; FALSE (nothing deleted) when not listed.
+  BOOL RemoveHandler(CTavHandler* handler);
   LRESULT CallHandlers(UINT controlId, const CString& controlName, UINT msg, WPARAM wParam,
                        LPARAM lParam);
   void CallHandlersTimer(UINT timerId, const CString& timerName);
@@ -202,6 +207,11 @@ class TavSystem : public Singleton<TavSystem> {
   static void SetLifecycleObserver(LifecycleObserver observer) { s_observer = observer; }
 
  private:
+  // The dialog's XML name or inline text; FALSE for a name the XML table lacks.
+  static BOOL ResolveXmlName(LPCWSTR xml, CString& file, CString& content);
+  // The caller's id, else the parent dialog's, else the recorded default; records the first
+  // non-zero one.
+  static UINT ResolveTemplateId(CTavObject* parent, UINT templateId);
   using StringTable = CMap<CString, LPCWSTR, CString, LPCWSTR>;
 
   static LPCWSTR LogArg(const CString& text) { return text.GetString(); }

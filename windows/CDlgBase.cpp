@@ -866,7 +866,7 @@ LRESULT CDlgBase::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
       DoClose();
     }
   } else if (is(kSkinButton)) {
-    // The background chooser comes with the popups; until then the skin button does nothing.
+    if (code == NOTIFY_BUTTON_UP) OnSkin();
   } else {
     for (CControlBase* control : m_baseControls) {
       if (control->GetID() == id) control->OnControlMessage(id, code, wParam, lParam);
@@ -890,6 +890,13 @@ void CDlgBase::OnWindowClose() {
   } else {
     DoClose();
   }
+}
+
+LRESULT CDlgBase::OnSkin() {
+  if (!FindBaseControl(kSkinButton.name)) return 0;
+  // The background chooser is a popup of its own kind that is not part of the framework yet.
+  TavSystem::LogEvent(2, L"CDlgBase: the background chooser cannot open: it is not built");
+  return 0;
 }
 
 void CDlgBase::OnMinimize() {

@@ -73,6 +73,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   virtual void OnWindowClose();
   virtual void OnMinimize();
   virtual BOOL OnMaximize();
+  // Opens the background chooser under the "button.skin" base control.
+  virtual LRESULT OnSkin();
 
   void SetXmlFile(const CString& name) { m_xmlFile = name; }
   void SetXmlContent(const CString& text) { m_xmlText = text; }

@@ -366,3 +366,40 @@ TEST(DialogRegistry, HandlersAreListedOnceAndAttachedToTheDialogOrANamedControl)
     EXPECT_THAT(handler->ticks, ElementsAre(tick));
   }
 }
+
+TEST(DialogRegistry, ResolveDialogXmlRecordsTheDefaultTemplateAndMakesNothing) {
+  if (TavSystem::GetDefaultTemplateId() != 0) {
+    GTEST_SKIP() << "a default template id was recorded by an earlier test in this process";
+  }
+  DialogTestSystem system;
+  EXPECT_EQ(0, TavSystem::ResolveDialogXml(L"dlg_not_in_the_table", nullptr, 321));
+  EXPECT_EQ(0u, TavSystem::GetDefaultTemplateId()) << "an unknown name ends it early";
+  EXPECT_EQ(0, TavSystem::ResolveDialogXml(DialogXml(L"").c_str(), nullptr, 321));
+  EXPECT_EQ(321u, TavSystem::GetDefaultTemplateId());
+  EXPECT_EQ(0, TavSystem::Instance()->GetDialogCount());
+}
+
+namespace {
+class CountedHandler : public CTavHandler {
+ public:
+  explicit CountedHandler(int& deleted) : m_deleted(deleted) {}
+  ~CountedHandler() override { ++m_deleted; }
+
+ private:
+  int& m_deleted;
+};
+}  // namespace
+
+TEST(DialogRegistry, RemoveHandlerDeletesOnlyAListedHandler) {
+  DialogTestSystem system;
+  int deleted = 0;
+  auto* listed = new CountedHandler(deleted);  // owned by the system until removed
+  TavSystem::Instance()->AddHandler(listed);
+  CountedHandler unlisted(deleted);
+  EXPECT_FALSE(TavSystem::Instance()->RemoveHandler(&unlisted));
+  EXPECT_FALSE(TavSystem::Instance()->RemoveHandler(nullptr));
+  EXPECT_EQ(0, deleted);
+  EXPECT_TRUE(TavSystem::Instance()->RemoveHandler(listed));
+  EXPECT_EQ(1, deleted);
+  EXPECT_EQ(nullptr, TavSystem::Instance()->GetHandler(0));
+}
