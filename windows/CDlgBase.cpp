@@ -482,6 +482,7 @@ LRESULT CDlgBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY: {
       LRESULT result = CDialog::WindowProc(message, wParam, lParam);
       KillAllTimers();
+      m_paintSurface.reset();
       return result;
     }
     case WM_QUERYDRAGICON:
@@ -533,18 +534,29 @@ void CDlgBase::PaintInto(HDC target, const CRect& update) {
   CRect client;
   GetClientRect(&client);
   if (client.IsRectEmpty() || update.IsRectEmpty()) return;
-  MemorySurface surface(target, client.Width(), client.Height());
-  if (!surface.GetSafeHdc()) return;
+  // Kept between paints (a window-sized bitmap made for every paint costs more than many of
+  // the copies into it); only the update rectangle is drawn and copied out.
+  const CSize size(client.Width(), client.Height());
+  if (!m_paintSurface || m_paintSurfaceSize != size) {
+    m_paintSurface.reset();
+    m_paintSurface = std::make_unique<MemorySurface>(target, size.cx, size.cy);
+    m_paintSurfaceSize = size;
+  }
+  const HDC surface = m_paintSurface->GetSafeHdc();
+  if (!surface) {
+    m_paintSurface.reset();
+    return;
+  }
   HBRUSH brush = CreateSolidBrush(m_bkColor);
-  FillRect(surface.GetSafeHdc(), &update, brush);
+  FillRect(surface, &update, brush);
   DeleteObject(brush);
-  m_background.CopyTo(surface.GetSafeHdc(), update);
+  m_background.CopyTo(surface, update);
   CDC dc;
-  dc.Attach(surface.GetSafeHdc());
+  dc.Attach(surface);
   DrawControl(dc, update);
   dc.Detach();
-  BitBlt(target, update.left, update.top, update.Width(), update.Height(), surface.GetSafeHdc(),
-         update.left, update.top, SRCCOPY);
+  BitBlt(target, update.left, update.top, update.Width(), update.Height(), surface, update.left,
+         update.top, SRCCOPY);
 }
 
 std::array<CDlgBase::Layer*, 4> CDlgBase::DrawingOrder() {

@@ -15,6 +15,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CSize.h"
 #include "platform/mfc/CToolTipCtrl.h"
+#include "core/MemorySurface.h"
 #include "windows/CWndShadow.h"
 #include "windows/ControlValueInfo.h"
 #include "windows/DialogBackground.h"
@@ -227,6 +228,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   BOOL m_captured = FALSE;
   BOOL m_embeddedColorManagement = FALSE;
   DialogBackground m_background;
+  std::unique_ptr<MemorySurface> m_paintSurface;  // the window's size, kept between paints
+  CSize m_paintSurfaceSize;
   CSize m_bkPictureSize = CSize(100, 100);
   UINT m_autoCloseTimer = 0;
   UINT m_autoCloseDelay = 0;

@@ -217,9 +217,9 @@ void CControlBase::SetHWND(HWND hWnd) {
 void CControlBase::DrawControl(CDC&, CRect) {}
 
 BOOL CControlBase::DrawSubControls(CDC& dc, CRect rcUpdate) {
-  for (CControlBase* control : m_controls) {
-    if (control->IsControlVisible()) control->Draw(dc, rcUpdate);
-  }
+  // Drawn only from this control's own drawing, so every ancestor is shown: each child's own
+  // flag (which Draw tests) is all that is left, without a walk up the parents per child.
+  for (CControlBase* control : m_controls) control->Draw(dc, rcUpdate);
   return TRUE;
 }
 

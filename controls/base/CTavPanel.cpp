@@ -434,7 +434,7 @@ BOOL CTavPanel::DrawSubControls(CDC& dc, CRect rcUpdate) {
       update.OffsetRect(horizontalOffset, verticalOffset);
       for (CControlBase* child : m_controls) {
         if (child == m_scrollVertical || child == m_scrollHorizontal) continue;
-        if (!child->IsControlVisible()) continue;
+        if (!child->GetVisible()) continue;  // the panel itself is being drawn, so it shows
         if (moved) child->SetUpdate(FALSE, FALSE);
         child->Draw(mem, update);
       }
