@@ -115,7 +115,7 @@ CDlgBase::~CDlgBase() {
   KillAllTimers();
   if (m_font) DeleteObject(m_font);
   if (m_icon) DestroyIcon(m_icon);
-  m_hotControl = m_focusControl = nullptr;
+  m_press.hot = m_focusControl = nullptr;
   DeleteAll(m_bodyControls);
   DeleteAll(m_baseControls);
   DeleteAll(m_bodyAreas);
@@ -455,7 +455,7 @@ LRESULT CDlgBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnMouseLeave();
       return 0;
     case WM_CAPTURECHANGED:
-      OnCaptureChanged(reinterpret_cast<HWND>(lParam));
+      m_press.OnCaptureChanged(m_hWnd, reinterpret_cast<HWND>(lParam));
       return 0;
     case WM_MOUSEHOVER:
       return 0;
@@ -650,18 +650,19 @@ LRESULT CDlgBase::OnNcHitTest(CPoint screenPoint) {
 }
 
 void CDlgBase::OnMouseMove(UINT flags, CPoint point) {
-  if (!m_mouseTracked) {
+  if (!m_press.tracked) {
     TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE | TME_HOVER, m_hWnd, 1};
-    m_mouseTracked = TrackMouseEvent(&track);
-    if (m_mouseTracked) KillAutoCloseTimer();
+    m_press.tracked = TrackMouseEvent(&track);
+    if (m_press.tracked) KillAutoCloseTimer();
   }
-  if (m_hotControl && (LayerDispatch::TakesMouse(m_hotControl, flags, point) || m_leftPressed)) {
-    if (m_mouseTracked) m_hotControl->OnMouseMove(flags, point);
+  if (m_press.hot &&
+      (LayerDispatch::TakesMouse(m_press.hot, flags, point) || m_press.leftPressed)) {
+    if (m_press.tracked) m_press.hot->OnMouseMove(flags, point);
     return;
   }
-  if (m_leftPressed) return;
+  if (m_press.leftPressed) return;
   CControlBase* hot = nullptr;
-  if (m_mouseTracked) {
+  if (m_press.tracked) {
     for (CControlBase* control : m_baseControls) {
       control->OnMouseMove(flags, point);
       if (control->PtInRect(point) && control->GetResponse()) hot = control;
@@ -672,30 +673,30 @@ void CDlgBase::OnMouseMove(UINT flags, CPoint point) {
       if (!baseHot && control->PtInRect(point) && control->GetResponse()) hot = control;
     }
   }
-  m_hotControl = hot;
+  m_press.hot = hot;
 }
 
 void CDlgBase::OnMouseLeave() {
-  m_mouseTracked = FALSE;
-  if (!m_leftPressed) {
-    if (m_hotControl) m_hotControl->OnMouseMove(0, CPoint(-1, -1));
-    m_hotControl = nullptr;
+  m_press.tracked = FALSE;
+  if (!m_press.leftPressed) {
+    if (m_press.hot) m_press.hot->OnMouseMove(0, CPoint(-1, -1));
+    m_press.hot = nullptr;
   }
   if (!m_autoCloseTimer) StartAutoCloseTimer();
 }
 
 void CDlgBase::OnLButtonDown(UINT flags, CPoint point) {
-  if (m_focusControl && m_focusControl != m_hotControl) SetFocusControl(nullptr);
+  if (m_focusControl && m_focusControl != m_press.hot) SetFocusControl(nullptr);
   BOOL taken = FALSE;
-  if (LayerDispatch::TakesMouse(m_hotControl, flags, point)) {
-    m_leftPressed = TRUE;
-    m_focusControl = m_hotControl;
-    taken = m_hotControl->OnLButtonDown(flags, point);
+  if (LayerDispatch::TakesMouse(m_press.hot, flags, point)) {
+    m_press.leftPressed = TRUE;
+    m_focusControl = m_press.hot;
+    taken = m_press.hot->OnLButtonDown(flags, point);
   }
-  if (m_leftPressed && !m_captured &&
-      (!m_hotControl || m_hotControl->OnCheckMouseResponse(flags, point))) {
+  if (m_press.leftPressed && !m_press.captured &&
+      (!m_press.hot || m_press.hot->OnCheckMouseResponse(flags, point))) {
     SetCapture(m_hWnd);
-    m_captured = TRUE;
+    m_press.captured = TRUE;
     return;
   }
   // Pressing an empty spot moves the window. The system's move loop waits for the button to
@@ -709,29 +710,29 @@ void CDlgBase::OnLButtonDown(UINT flags, CPoint point) {
 void CDlgBase::OnButtonUp(BOOL left, UINT flags, CPoint point) {
   if (left) {
     // Cleared first: releasing the capture reports a capture change straight away.
-    const BOOL captured = m_captured;
-    m_captured = FALSE;
-    m_leftPressed = FALSE;
+    const BOOL captured = m_press.captured;
+    m_press.captured = FALSE;
+    m_press.leftPressed = FALSE;
     if (captured) ReleaseCapture();
   }
-  if (!m_hotControl) return;
-  if (!m_hotControl->GetVisible() || !m_hotControl->GetResponse()) {
-    m_hotControl = nullptr;
+  if (!m_press.hot) return;
+  if (!m_press.hot->GetVisible() || !m_press.hot->GetResponse()) {
+    m_press.hot = nullptr;
     return;
   }
-  CControlBase* hot = m_hotControl;
+  CControlBase* hot = m_press.hot;
   left ? hot->OnLButtonUp(flags, point) : hot->OnRButtonUp(flags, point);
-  if (m_hotControl == hot && !hot->GetRect().PtInRect(point)) m_hotControl = nullptr;
+  if (m_press.hot == hot && !hot->GetRect().PtInRect(point)) m_press.hot = nullptr;
 }
 
 void CDlgBase::OnDoubleClick(BOOL left, UINT flags, CPoint point) {
-  if (m_hotControl) {
-    if (!m_hotControl->GetVisible() || !m_hotControl->GetResponse()) {
-      m_hotControl = nullptr;
+  if (m_press.hot) {
+    if (!m_press.hot->GetVisible() || !m_press.hot->GetResponse()) {
+      m_press.hot = nullptr;
     } else {
-      CControlBase* hot = m_hotControl;
+      CControlBase* hot = m_press.hot;
       left ? hot->OnLButtonDblClk(flags, point) : hot->OnRButtonDblClk(flags, point);
-      if (m_hotControl == hot && !hot->GetRect().PtInRect(point)) m_hotControl = nullptr;
+      if (m_press.hot == hot && !hot->GetRect().PtInRect(point)) m_press.hot = nullptr;
     }
   }
   if (!left) return;
@@ -743,45 +744,21 @@ void CDlgBase::OnDoubleClick(BOOL left, UINT flags, CPoint point) {
 }
 
 void CDlgBase::OnRButtonDown(UINT flags, CPoint point) {
-  if (m_focusControl && m_focusControl != m_hotControl) SetFocusControl(nullptr);
-  if (!LayerDispatch::TakesMouse(m_hotControl, flags, point)) return;
-  m_focusControl = m_hotControl;
-  m_hotControl->OnRButtonDown(flags, point);
+  if (m_focusControl && m_focusControl != m_press.hot) SetFocusControl(nullptr);
+  if (!LayerDispatch::TakesMouse(m_press.hot, flags, point)) return;
+  m_focusControl = m_press.hot;
+  m_press.hot->OnRButtonDown(flags, point);
 }
 
 BOOL CDlgBase::OnMouseWheel(int delta, CPoint screenPoint) {
   CPoint point = screenPoint;
   ScreenToClient(&point);
-  return LayerDispatch::RouteWheel(m_hotControl, {&m_baseControls, &m_bodyControls}, delta, point);
+  return LayerDispatch::RouteWheel(m_press.hot, {&m_baseControls, &m_bodyControls}, delta, point);
 }
 
 void CDlgBase::OnNcActivate(BOOL active) {
-  if (!active) {
-    m_mouseTracked = FALSE;
-    // A capture kept past deactivation would take every mouse message of the thread.
-    m_captured = FALSE;
-    if (::GetCapture() == m_hWnd) ReleaseCapture();
-    ReleaseHot(m_leftPressed);
-    m_leftPressed = FALSE;
-  }
+  if (!active) m_press.OnDeactivated(m_hWnd);
   Invalidate(TRUE);
-}
-
-void CDlgBase::OnCaptureChanged(HWND newCapture) {
-  if (!m_captured || newCapture == m_hWnd) return;
-  // Another window took the mouse while a control was pressed: the press ends there, as it
-  // does when the dialog is deactivated.
-  m_captured = FALSE;
-  const BOOL pressed = m_leftPressed;
-  m_leftPressed = FALSE;
-  if (pressed) ReleaseHot(TRUE);
-}
-
-void CDlgBase::ReleaseHot(BOOL asButtonUp) {
-  if (!m_hotControl) return;
-  CControlBase* hot = m_hotControl;
-  m_hotControl = nullptr;
-  asButtonUp ? hot->OnLButtonUp(0, CPoint(-1, -1)) : hot->OnMouseMove(0, CPoint(-1, -1));
 }
 
 void CDlgBase::RefreshHover() {
@@ -793,7 +770,7 @@ void CDlgBase::RefreshHover() {
 }
 
 BOOL CDlgBase::RouteKey(BOOL down, UINT key, UINT modifier) {
-  return LayerDispatch::RouteKey(m_hotControl, {&m_baseControls, &m_bodyControls}, down, key, 1,
+  return LayerDispatch::RouteKey(m_press.hot, {&m_baseControls, &m_bodyControls}, down, key, 1,
                                  modifier);
 }
 
@@ -835,9 +812,9 @@ CControlBase* CDlgBase::GetNextFocusControl(BOOL forward) {
     if (control == m_focusControl) metFocus = true;
   }
   for (CControlBase* control : order) {
-    if (!m_hotControl) m_hotControl = control;
+    if (!m_press.hot) m_press.hot = control;
     if ((metFocus || !m_focusControl) && isCandidate(control)) return control;
-    if (control == m_hotControl) {
+    if (control == m_press.hot) {
       CControlBase* inside = forward ? control->FindNextTabStop(m_focusControl)
                                      : control->FindPrevTabStop(m_focusControl);
       if (inside) return inside;
@@ -856,7 +833,7 @@ void CDlgBase::SetFocusControl(CControlBase* control) {
 
 void CDlgBase::ForgetControl(CControlBase* control) {
   if (!control) return;
-  if (m_hotControl && control->Contains(m_hotControl)) m_hotControl = nullptr;
+  if (m_press.hot && control->Contains(m_press.hot)) m_press.hot = nullptr;
   if (m_focusControl && control->Contains(m_focusControl)) m_focusControl = nullptr;
 }
 
@@ -1189,7 +1166,7 @@ void CDlgBase::OnDropFiles(HDROP drop) {
   const CString mode = TavSystem::Instance()->GetConfig(L"enableDragFile");
   POINT point = {};
   const BOOL inClient = DragQueryPoint(drop, &point);
-  const BOOL onControl = inClient && m_hotControl != nullptr;
+  const BOOL onControl = inClient && m_press.hot != nullptr;
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
     // The length first: paths longer than the classic limit are read whole.
@@ -1200,8 +1177,8 @@ void CDlgBase::OnDropFiles(HDROP drop) {
     const DWORD attributes = GetFileAttributesW(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     // Controls can remove themselves while they take a file: look the hot control up again.
-    if (mode != L"2" && onControl && m_hotControl &&
-        m_hotControl->OnControlDropFile(CPoint(point), path)) {
+    if (mode != L"2" && onControl && m_press.hot &&
+        m_press.hot->OnControlDropFile(CPoint(point), path)) {
       continue;
     }
     if (mode != L"1" && IsPictureName(path)) {
@@ -1229,7 +1206,7 @@ BOOL CDlgBase::OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL s
 
 void CDlgBase::CloseDlgPopup() {
   if (!m_openPopup) return;
-  if (m_focusControl && m_focusControl != m_hotControl) SetFocusControl(nullptr);
+  if (m_focusControl && m_focusControl != m_press.hot) SetFocusControl(nullptr);
   // A popup that closed by itself is gone: it is asked for by its address and serial only.
   if (CDlgPopup::IsAlive(m_openPopup, m_openPopupSerial) && m_openPopup->GetSafeHwnd()) {
     m_openPopup->CloseWindow();
@@ -1244,7 +1221,7 @@ void CDlgBase::SetAutoClose(UINT delay, BOOL hide) {
   m_closeOnLeave = m_hideOnLeave = FALSE;
   if (delay == 0) return;
   (hide ? m_hideOnLeave : m_closeOnLeave) = TRUE;
-  if (!m_mouseTracked) StartAutoCloseTimer();
+  if (!m_press.tracked) StartAutoCloseTimer();
 }
 
 void CDlgBase::StartAutoCloseTimer() {

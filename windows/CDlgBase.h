@@ -18,6 +18,7 @@
 #include "core/MemorySurface.h"
 #include "windows/CWndShadow.h"
 #include "windows/ControlValueInfo.h"
+#include "windows/PointerPress.h"
 #include "windows/DialogBackground.h"
 
 class CDlgPopup;
@@ -101,7 +102,7 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   CControlBase* FindBaseControl(LPCWSTR name);
   CControlBase* FindBaseControlByID(UINT id);
   CControlBase* GetFocusControl() const { return m_focusControl; }
-  CControlBase* GetHotControl() const { return m_hotControl; }
+  CControlBase* GetHotControl() const { return m_press.hot; }
   void SetFocusControl(CControlBase* control);
   void StoreFocusControl(CControlBase* control) { m_focusControl = control; }
   // Forgets every pointer into a control's subtree before the control is deleted.
@@ -181,7 +182,6 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void OnRButtonDown(UINT flags, CPoint point);
   BOOL OnMouseWheel(int delta, CPoint screenPoint);
   void OnNcActivate(BOOL active);
-  void OnCaptureChanged(HWND newCapture);
   LRESULT OnBackgroundMessage(WPARAM wParam, LPARAM lParam);
   void ApplyPick(const TavSelectBoxPickInfo& pick);
   void ChooseOwnPicture();
@@ -193,7 +193,6 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void StartAutoCloseTimer();
   void KillAutoCloseTimer();
   void OnAutoCloseTimer();
-  void ReleaseHot(BOOL asButtonUp);
   BOOL RouteKey(BOOL down, UINT key, UINT modifier);
   CControlBase* GetNextFocusControl(BOOL forward);
   // Every list in drawing order: body areas, base areas, body controls, base controls.
@@ -223,9 +222,7 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   int m_translucent = 255;
   int m_borderWidth = 3;
   int m_borderHeight = 3;
-  BOOL m_mouseTracked = FALSE;
-  BOOL m_leftPressed = FALSE;
-  BOOL m_captured = FALSE;
+  PointerPress m_press;  // the hot control and the state of a press
   BOOL m_embeddedColorManagement = FALSE;
   DialogBackground m_background;
   std::unique_ptr<MemorySurface> m_paintSurface;  // the window's size, kept between paints
@@ -248,7 +245,6 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   Layer m_bodyAreas;                       // owned
   Layer m_baseControls;                    // owned
   Layer m_baseAreas;                       // owned
-  CControlBase* m_hotControl = nullptr;    // not owned: the top-level control under the mouse
   CControlBase* m_focusControl = nullptr;  // not owned: the control with the keyboard focus
   std::vector<ControlValueInfo> m_pendingValues;
   int m_messageDepth = 0;

@@ -71,7 +71,7 @@ CDlgPopup::~CDlgPopup() {
   LivePopups().erase(this);
   m_ownsItself = FALSE;  // the window's last messages must not delete the object again
   KillAllTimers();
-  m_hotControl = m_focusControl = nullptr;
+  m_press.hot = m_focusControl = nullptr;
   // The window goes before the controls, so that nothing paints deleted controls.
   if (m_hWnd) DestroyWindow();
   for (CControlBase* control : m_controls) delete control;
@@ -143,7 +143,7 @@ void CDlgPopup::UndoFailedCreate() {
   SetTimerWindow(nullptr);
   m_timerId = 0;
   m_created = m_initialised = FALSE;
-  m_hotControl = m_focusControl = nullptr;
+  m_press.hot = m_focusControl = nullptr;
   for (CControlBase* control : m_controls) control->SetHWND(nullptr);
   for (CControlBase* area : m_areas) area->SetHWND(nullptr);
 }
@@ -542,7 +542,7 @@ LRESULT CDlgPopup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEHOVER:
       return 0;
     case WM_CAPTURECHANGED:
-      OnCaptureChanged(reinterpret_cast<HWND>(lParam));
+      m_press.OnCaptureChanged(m_hWnd, reinterpret_cast<HWND>(lParam));
       return 0;
     case WM_LBUTTONDOWN:
       OnLButtonDown(static_cast<UINT>(wParam), LayerDispatch::PointOf(lParam));
@@ -559,7 +559,7 @@ LRESULT CDlgPopup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEWHEEL: {
       CPoint point = LayerDispatch::PointOf(lParam);
       ScreenToClient(&point);
-      return LayerDispatch::RouteWheel(m_hotControl, {&m_controls},
+      return LayerDispatch::RouteWheel(m_press.hot, {&m_controls},
                                        static_cast<short>(HIWORD(wParam)), point);
     }
     case WM_KEYDOWN:
@@ -641,80 +641,57 @@ void CDlgPopup::OnNcActivate(BOOL active) {
     DoClose();
     return;
   }
-  if (!active) {
-    m_mouseTracked = FALSE;
-    m_captured = FALSE;
-    // A capture kept past deactivation would take every mouse message of the thread.
-    if (::GetCapture() == m_hWnd) ReleaseCapture();
-    const BOOL pressed = m_leftPressed;
-    m_leftPressed = FALSE;
-    ReleaseHot(pressed);
-  }
+  if (!active) m_press.OnDeactivated(m_hWnd);
   if (m_hWnd) Invalidate(TRUE);
 }
 
-void CDlgPopup::OnCaptureChanged(HWND newCapture) {
-  if (!m_captured || newCapture == m_hWnd) return;
-  // Another window took the mouse while a control was pressed: the press ends there, as it
-  // does when the popup is deactivated.
-  m_captured = FALSE;
-  const BOOL pressed = m_leftPressed;
-  m_leftPressed = FALSE;
-  if (pressed) ReleaseHot(TRUE);
-}
-
-void CDlgPopup::ReleaseHot(BOOL asButtonUp) {
-  if (!m_hotControl) return;
-  CControlBase* hot = m_hotControl;
-  m_hotControl = nullptr;
-  asButtonUp ? hot->OnLButtonUp(0, CPoint(-1, -1)) : hot->OnMouseMove(0, CPoint(-1, -1));
-}
-
 void CDlgPopup::OnMouseMove(UINT flags, CPoint point) {
-  if (!m_mouseTracked) {
+  if (!m_press.tracked) {
     TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE | TME_HOVER, m_hWnd, 1};
-    m_mouseTracked = TrackMouseEvent(&track);
+    m_press.tracked = TrackMouseEvent(&track);
   }
-  if (m_hotControl && (m_leftPressed || LayerDispatch::TakesMouse(m_hotControl, flags, point))) {
-    if (m_mouseTracked) m_hotControl->OnMouseMove(flags, point);
+  if (m_press.hot &&
+      (m_press.leftPressed || LayerDispatch::TakesMouse(m_press.hot, flags, point))) {
+    if (m_press.tracked) m_press.hot->OnMouseMove(flags, point);
     ResetControl();
     return;
   }
-  if (m_leftPressed) return;
+  if (m_press.leftPressed) return;
   CControlBase* hot = nullptr;
-  if (m_mouseTracked) {
+  if (m_press.tracked) {
     for (CControlBase* control : m_controls) {
       control->OnMouseMove(flags, point);
       if (control->PtInRect(point) && control->GetResponse()) hot = control;
     }
   }
-  m_hotControl = hot;
+  m_press.hot = hot;
   if (OnWindowMouseMove(point)) Redraw();
   ResetControl();
 }
 
 void CDlgPopup::OnMouseLeave() {
-  m_mouseTracked = FALSE;
-  if (m_leftPressed || !m_hotControl) return;
-  ReleaseHot(FALSE);
+  m_press.tracked = FALSE;
+  if (m_press.leftPressed || !m_press.hot) return;
+  m_press.ReleaseHot(FALSE);
   ResetControl();
 }
 
 void CDlgPopup::OnLButtonDown(UINT flags, CPoint point) {
-  if (m_focusControl && m_focusControl != m_hotControl) SetFocusControl(nullptr);
+  if (m_focusControl && m_focusControl != m_press.hot) SetFocusControl(nullptr);
   BOOL pressed = FALSE;
-  if (m_hotControl && !m_hotControl->GetVisible()) {
-    m_hotControl = nullptr;
-  } else if (LayerDispatch::TakesMouse(m_hotControl, flags, point)) {
-    m_leftPressed = TRUE;
-    m_focusControl = m_hotControl;
-    m_hotControl->OnLButtonDown(flags, point);
+  if (m_press.hot && !m_press.hot->GetVisible()) {
+    m_press.hot = nullptr;
+  } else if (LayerDispatch::TakesMouse(m_press.hot, flags, point)) {
+    m_press.leftPressed = TRUE;
+    m_focusControl = m_press.hot;
+    m_press.hot->OnLButtonDown(flags, point);
     pressed = TRUE;
   }
   // Looked at again: the press may have changed what the control accepts.
-  if (pressed && !m_captured && m_hotControl && m_hotControl->OnCheckMouseResponse(flags, point)) {
+  if (pressed && !m_press.captured && m_press.hot &&
+      m_press.hot->OnCheckMouseResponse(flags, point)) {
     SetCapture(m_hWnd);
-    m_captured = TRUE;
+    m_press.captured = TRUE;
     ResetControl();
     return;
   }
@@ -726,12 +703,12 @@ void CDlgPopup::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 void CDlgPopup::OnRButtonDown(UINT flags, CPoint point) {
-  if (m_focusControl && m_focusControl != m_hotControl) SetFocusControl(nullptr);
-  if (m_hotControl && !m_hotControl->GetVisible()) {
-    m_hotControl = nullptr;
-  } else if (LayerDispatch::TakesMouse(m_hotControl, flags, point)) {
-    m_focusControl = m_hotControl;
-    m_hotControl->OnRButtonDown(flags, point);
+  if (m_focusControl && m_focusControl != m_press.hot) SetFocusControl(nullptr);
+  if (m_press.hot && !m_press.hot->GetVisible()) {
+    m_press.hot = nullptr;
+  } else if (LayerDispatch::TakesMouse(m_press.hot, flags, point)) {
+    m_focusControl = m_press.hot;
+    m_press.hot->OnRButtonDown(flags, point);
   }
   if (OnWindowRButtonDown(point)) {
     Redraw();
@@ -744,14 +721,14 @@ void CDlgPopup::OnButtonRelease(UINT message, UINT flags, CPoint point) {
   const bool doubleClick = message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK;
   if (message == WM_LBUTTONUP) {
     // Cleared first: releasing the capture reports a capture change straight away.
-    const BOOL captured = m_captured;
-    m_captured = FALSE;
-    m_leftPressed = FALSE;
+    const BOOL captured = m_press.captured;
+    m_press.captured = FALSE;
+    m_press.leftPressed = FALSE;
     if (captured) ReleaseCapture();
   }
-  CControlBase* hot = m_hotControl;
+  CControlBase* hot = m_press.hot;
   if (hot && (!hot->GetVisible() || (doubleClick && !hot->GetResponse()))) {
-    m_hotControl = nullptr;
+    m_press.hot = nullptr;
   } else if (hot) {
     const CRect before = hot->GetRect();
     switch (message) {
@@ -768,7 +745,7 @@ void CDlgPopup::OnButtonRelease(UINT message, UINT flags, CPoint point) {
         hot->OnRButtonDblClk(flags, point);
         break;
     }
-    if (m_hotControl == hot && !before.PtInRect(point)) m_hotControl = nullptr;
+    if (m_press.hot == hot && !before.PtInRect(point)) m_press.hot = nullptr;
   }
   BOOL redraw = FALSE;
   switch (message) {
@@ -794,7 +771,7 @@ BOOL CDlgPopup::OnKey(BOOL down, WPARAM wParam, LPARAM lParam) {
   const UINT repeat = LOWORD(lParam);
   const UINT flags = HIWORD(lParam);
   // The controls read the third value as the held modifiers, as they get it from the dialog.
-  if (LayerDispatch::RouteKey(m_hotControl, {&m_controls}, down, key, repeat,
+  if (LayerDispatch::RouteKey(m_press.hot, {&m_controls}, down, key, repeat,
                               LayerDispatch::ModifierValue())) {
     return TRUE;
   }

@@ -16,6 +16,7 @@
 #include "platform/mfc/CSize.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWnd.h"
+#include "windows/PointerPress.h"
 
 // The base of every transient window (menus, the combo box's list, the background chooser): a
 // borderless, owned tool window holding its own tree of windowless controls from a "popup"
@@ -79,7 +80,7 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
   void RefreshHover();
   void SetFocusControl(CControlBase* control);
   CControlBase* GetFocusControl() const { return m_focusControl; }
-  CControlBase* GetHotControl() const { return m_hotControl; }
+  CControlBase* GetHotControl() const { return m_press.hot; }
   void SetFrameSize(int frameSize);
   BOOL IsCreated() const { return m_created; }
   BOOL IsInitialised() const { return m_initialised; }
@@ -144,7 +145,6 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
   LRESULT OnNcCalcSize(WPARAM wParam, LPARAM lParam);
   LRESULT OnClose(WPARAM wParam, LPARAM lParam);
   void OnNcActivate(BOOL active);
-  void OnCaptureChanged(HWND newCapture);
   void OnMouseMove(UINT flags, CPoint point);
   void OnMouseLeave();
   void OnLButtonDown(UINT flags, CPoint point);
@@ -154,7 +154,6 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
   void OnButtonRelease(UINT message, UINT flags, CPoint point);
   BOOL OnKey(BOOL down, WPARAM wParam, LPARAM lParam);
   // The hot control leaves: a release or a move at (-1, -1).
-  void ReleaseHot(BOOL asButtonUp);
   void PaintInto(HDC target, BOOL layered);
   void DrawBackground(HDC dc, const CRect& client);
   BOOL CreateWindowAt(CWnd* owner, CRect rect);
@@ -163,9 +162,7 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
   HRESULT OnAttributeBkImage(const CString& value, BOOL loading);
 
   BOOL m_initialised = FALSE;
-  BOOL m_mouseTracked = FALSE;
-  BOOL m_leftPressed = FALSE;
-  BOOL m_captured = FALSE;
+  PointerPress m_press;  // the hot control and the state of a press
   CTavObject* m_parentObject =
       nullptr;  // not owned: the control, menu item or dialog that opened it
   std::unique_ptr<Gdiplus::Image> m_bkImage;
@@ -184,7 +181,6 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
   BOOL m_embeddedColorManagement = FALSE;
   std::vector<CControlBase*> m_controls;   // owned, document order
   std::vector<CControlBase*> m_areas;      // owned, document order
-  CControlBase* m_hotControl = nullptr;    // not owned: a member of m_controls
   CControlBase* m_focusControl = nullptr;  // not owned: a member of m_controls
   UINT m_timerId = 0;
   CString m_xmlFile;
