@@ -5,6 +5,7 @@
 #include "controls/base/ActionString.h"
 #include "controls/base/PositionString.h"
 #include "core/CTavHandler.h"
+#include "core/NamedValue.h"
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
 #include "windows/CDlgBase.h"
@@ -26,11 +27,7 @@ CRect Upright(CRect rect) {
   return rect;
 }
 
-struct EventName {
-  LPCWSTR name;
-  CControlBase::Event event;
-};
-const EventName kEventNames[] = {
+const NamedValue<CControlBase::Event> kEventNames[] = {
     {L"mousemove", CControlBase::kMouseMove},
     {L"mouseldown", CControlBase::kLButtonDown},
     {L"mouselup", CControlBase::kLButtonUp},
@@ -43,11 +40,7 @@ const EventName kEventNames[] = {
     {L"focuschange", CControlBase::kFocusChange},
 };
 
-struct CursorName {
-  LPCWSTR name;
-  LPCWSTR cursor;
-};
-const CursorName kCursorNames[] = {
+const NamedValue<LPCWSTR> kCursorNames[] = {
     {L"arrow", IDC_ARROW},   {L"wait", IDC_WAIT}, {L"cross", IDC_CROSS}, {L"sizewe", IDC_SIZEWE},
     {L"sizens", IDC_SIZENS}, {L"hand", IDC_HAND}, {L"help", IDC_HELP}};
 
@@ -149,9 +142,8 @@ HRESULT CControlBase::SetAttribute(const CString& name, const CString& value, BO
   } else if (name == L"shortcut") {
     ParseShortcutKey(value, m_shortcutKey, m_shortcutModifier);
   } else if (name == L"cursor") {
-    for (const CursorName& cursor : kCursorNames) {
-      if (value == cursor.name) m_cursor = LoadCursorW(nullptr, cursor.cursor);
-    }
+    LPCWSTR cursor = nullptr;
+    if (FindNamedValue(kCursorNames, value, cursor)) m_cursor = LoadCursorW(nullptr, cursor);
   } else if (name == L"tavmsg") {
     CString rest = value;
     for (int bar = rest.Find(L'|'); bar >= 0; bar = rest.Find(L'|')) {
@@ -373,13 +365,10 @@ BOOL CControlBase::OnControlKeyUp(UINT, UINT, UINT) {
 }
 
 BOOL CControlBase::EnableEventMsg(const CString& name) {
-  for (const EventName& known : kEventNames) {
-    if (name == known.name) {
-      m_events[known.event] = TRUE;
-      return TRUE;
-    }
-  }
-  return FALSE;
+  Event event = kMouseMove;
+  if (!FindNamedValue(kEventNames, name, event)) return FALSE;
+  m_events[event] = TRUE;
+  return TRUE;
 }
 
 BOOL CControlBase::OnControlRButtonDown(UINT, CPoint) {
@@ -484,6 +473,20 @@ void CControlBase::Draw(CDC& dc, CRect rcUpdate) {
   DrawControl(dc, rcUpdate);
   for (CControlBase* area : m_areas) area->Draw(dc, rcUpdate);
   DrawSubControls(dc, rcUpdate);
+}
+
+void CControlBase::DrawThroughCache(
+    CDC& dc, const std::function<void(CDC& cache, int width, int height)>& build) {
+  const int width = m_rect.Width();
+  const int height = m_rect.Height();
+  if (width <= 0 || height <= 0) return;
+  if (!IsUpdateValid()) {
+    CreateMemDC(dc, width, height);
+    if (!IsUpdateValid()) return;
+    BitBlt(m_memDC, 0, 0, width, height, dc, m_rect.left, m_rect.top, SRCCOPY);
+    build(m_memDC, width, height);
+  }
+  BitBlt(dc, m_rect.left, m_rect.top, width, height, m_memDC, 0, 0, SRCCOPY);
 }
 
 void CControlBase::CreateMemDC(CDC& source, int width, int height) {

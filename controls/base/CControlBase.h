@@ -145,6 +145,11 @@ class CControlBase : public CTavObject {
   // Makes the drawing cache valid, keeping the surface when the size is unchanged.
   void CreateMemDC(CDC& source, int width, int height);
   CDC& GetMemDC() { return m_memDC; }
+  // Copies the control's cached drawing to its place, rebuilding the cache first when it is
+  // stale: it starts as a copy of what lies under the control, and build draws the content
+  // over it. Nothing for an empty control or when no cache can be made.
+  void DrawThroughCache(CDC& dc,
+                        const std::function<void(CDC& cache, int width, int height)>& build);
 
   // Re-resolves the kept "pos" text against a given rectangle instead of the parent's.
   BOOL SetPositionWithParent(CRect reference);

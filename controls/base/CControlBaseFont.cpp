@@ -1,6 +1,7 @@
 #include "controls/base/CControlBaseFont.h"
 
 #include "core/ImageHelpers.h"
+#include "core/NamedValue.h"
 #include "core/TavSystem.h"
 
 namespace {
@@ -8,27 +9,13 @@ HRESULT LoadingResult(BOOL loading) {
   return loading ? 1 : 0;
 }
 
-struct AlignWord {
-  LPCWSTR word;
-  UINT value;
-};
-const AlignWord kHorizontal[] = {{L"left", CControlBaseFont::kAlignLeft},
-                                 {L"center", CControlBaseFont::kAlignCenter},
-                                 {L"right", CControlBaseFont::kAlignRight}};
-const AlignWord kVertical[] = {{L"top", CControlBaseFont::kAlignTop},
-                               {L"middle", CControlBaseFont::kAlignMiddle},
-                               {L"bottom", CControlBaseFont::kAlignBottom}};
+const NamedValue<UINT> kHorizontal[] = {{L"left", CControlBaseFont::kAlignLeft},
+                                        {L"center", CControlBaseFont::kAlignCenter},
+                                        {L"right", CControlBaseFont::kAlignRight}};
+const NamedValue<UINT> kVertical[] = {{L"top", CControlBaseFont::kAlignTop},
+                                      {L"middle", CControlBaseFont::kAlignMiddle},
+                                      {L"bottom", CControlBaseFont::kAlignBottom}};
 
-template <size_t N>
-bool FindAlign(const AlignWord (&words)[N], const CString& word, UINT& value) {
-  for (const AlignWord& known : words) {
-    if (word == known.word) {
-      value = known.value;
-      return true;
-    }
-  }
-  return false;
-}
 }  // namespace
 
 CControlBaseFont::CControlBaseFont(HWND hWnd, CTavObject* parent)
@@ -62,8 +49,8 @@ HRESULT CControlBaseFont::SetAttribute(const CString& name, const CString& value
     SetBitmapCount(static_cast<UINT>(_wtoi(value)));
     return 1;
   }
-  if (name == L"align") return FindAlign(kHorizontal, value, m_hAlign) ? 0 : E_FAIL;
-  if (name == L"valign") return FindAlign(kVertical, value, m_vAlign) ? 0 : E_FAIL;
+  if (name == L"align") return FindNamedValue(kHorizontal, value, m_hAlign) ? 0 : E_FAIL;
+  if (name == L"valign") return FindNamedValue(kVertical, value, m_vAlign) ? 0 : E_FAIL;
   if (name == L"font") {
     TavFontInfo font;
     if (value.IsEmpty() || !TavSystem::Instance()->GetFont(value, font)) {

@@ -312,27 +312,18 @@ BOOL CTavScroll::TakeCellImage(Gdiplus::Image* image) {
 }
 
 void CTavScroll::DrawControl(CDC& dc, CRect) {
-  const int width = m_rect.Width();
-  const int height = m_rect.Height();
-  if (width <= 0 || height <= 0) return;
-  if (!IsUpdateValid()) {
-    CreateMemDC(dc, width, height);
-    if (!IsUpdateValid()) return;
-    CDC& mem = GetMemDC();
-    BitBlt(mem, 0, 0, width, height, dc, m_rect.left, m_rect.top, SRCCOPY);
-    if (m_thumbShown && m_image && m_frameSize.cx > 0 && m_frameSize.cy > 0) {
-      Gdiplus::Graphics graphics(mem.GetSafeHdc());
-      const int a = m_arrowSize;
-      if (m_overBar) {
-        DrawPart(graphics,
-                 m_vertical ? CRect(0, a, width, height - a) : CRect(a, 0, width - a, height), 0);
-      }
-      CRect thumb = m_thumbRect;
-      thumb.OffsetRect(-m_rect.left, -m_rect.top);
-      DrawPart(graphics, thumb, 1 + m_thumbState);
+  DrawThroughCache(dc, [this](CDC& cache, int width, int height) {
+    if (!m_thumbShown || !m_image || m_frameSize.cx <= 0 || m_frameSize.cy <= 0) return;
+    Gdiplus::Graphics graphics(cache.GetSafeHdc());
+    const int a = m_arrowSize;
+    if (m_overBar) {
+      DrawPart(graphics,
+               m_vertical ? CRect(0, a, width, height - a) : CRect(a, 0, width - a, height), 0);
     }
-  }
-  BitBlt(dc, m_rect.left, m_rect.top, width, height, GetMemDC(), 0, 0, SRCCOPY);
+    CRect thumb = m_thumbRect;
+    thumb.OffsetRect(-m_rect.left, -m_rect.top);
+    DrawPart(graphics, thumb, 1 + m_thumbState);
+  });
 }
 
 void CTavScroll::DrawPart(Gdiplus::Graphics& graphics, const CRect& dest, int cell) {

@@ -11,6 +11,7 @@
 #include "controls/base/PositionString.h"
 #include "core/CXmlDocument.h"
 #include "core/MemorySurface.h"
+#include "core/NamedValue.h"
 #include "core/ImageHelpers.h"
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
@@ -23,26 +24,11 @@ HRESULT LoadingResult(BOOL loading) {
   return loading ? 1 : 0;
 }
 
-struct NamedValue {
-  LPCWSTR name;
-  int value;
-};
-const NamedValue kTabTypes[] = {{L"horizontal", CTavTabCtrl::kHorizontal},
-                                {L"vertical", CTavTabCtrl::kVertical}};
-const NamedValue kImageModes[] = {{L"normal", CTavTabCtrl::kImageNormal},
-                                  {L"extrude", CTavTabCtrl::kImageExtrude},
-                                  {L"mid", CTavTabCtrl::kImageMid}};
-
-template <size_t N>
-bool FindNamedValue(const NamedValue (&table)[N], const CString& name, int& value) {
-  for (const NamedValue& entry : table) {
-    if (name == entry.name) {
-      value = entry.value;
-      return true;
-    }
-  }
-  return false;
-}
+const NamedValue<int> kTabTypes[] = {{L"horizontal", CTavTabCtrl::kHorizontal},
+                                     {L"vertical", CTavTabCtrl::kVertical}};
+const NamedValue<int> kImageModes[] = {{L"normal", CTavTabCtrl::kImageNormal},
+                                       {L"extrude", CTavTabCtrl::kImageExtrude},
+                                       {L"mid", CTavTabCtrl::kImageMid}};
 
 CString AttributeOf(CXmlNode element, LPCWSTR name) {
   return CString(element.GetAttribute(name).GetValue());

@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include "core/ImageHelpers.h"
+#include "core/MemorySurface.h"
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
 #include "platform/mfc/CBitmap.h"
@@ -32,34 +33,22 @@ HRESULT CArea::SetAttribute(const CString& name, const CString& value, BOOL load
 }
 
 void CArea::DrawControl(CDC& dc, CRect) {
-  const int width = m_rect.Width();
-  const int height = m_rect.Height();
-  if (width <= 0 || height <= 0) return;
-  if (!IsUpdateValid()) BuildCache(dc, width, height);
-  if (!IsUpdateValid()) return;
-  BitBlt(dc, m_rect.left, m_rect.top, width, height, GetMemDC(), 0, 0, SRCCOPY);
+  DrawThroughCache(
+      dc, [this, &dc](CDC& cache, int width, int height) { DrawWash(dc, cache, width, height); });
 }
 
-void CArea::BuildCache(CDC& dc, int width, int height) {
-  CreateMemDC(dc, width, height);
-  if (!IsUpdateValid()) return;
-  CDC& mem = GetMemDC();
-  BitBlt(mem, 0, 0, width, height, dc, m_rect.left, m_rect.top, SRCCOPY);
-  // The bitmap outlives the DC it is selected into.
-  CBitmap washBitmap;
-  CDC wash;
-  if (!washBitmap.Attach(CreateCompatibleBitmap(dc, width, height)) ||
-      !wash.CreateCompatibleDC(&dc)) {
+void CArea::DrawWash(CDC& like, CDC& mem, int width, int height) {
+  MemorySurface wash(like.GetSafeHdc(), width, height);
+  if (!wash.IsValid()) {
     TavSystem::LogEvent(4, L"Area %s: no surface of %d x %d for the wash", m_name, width, height);
     return;
   }
-  wash.SelectObject(&washBitmap);
   const CRect all(0, 0, width, height);
-  SetDCBrushColor(wash, m_color);
-  FillRect(wash, &all, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  SetDCBrushColor(wash.GetSafeHdc(), m_color);
+  FillRect(wash.GetSafeHdc(), &all, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
   if (m_direction == kVertical) {
-    DrawVertAlphaGradient(mem, wash, all, all, m_beginPercent, m_endPercent);
+    DrawVertAlphaGradient(mem, wash.GetSafeHdc(), all, all, m_beginPercent, m_endPercent);
   } else {
-    DrawHorzAlphaGradient(mem, wash, all, all, m_beginPercent, m_endPercent);
+    DrawHorzAlphaGradient(mem, wash.GetSafeHdc(), all, all, m_beginPercent, m_endPercent);
   }
 }

@@ -26,7 +26,8 @@ class CArea : public CControlBase {
   COLORREF GetColor() const { return m_color; }
 
  private:
-  void BuildCache(CDC& dc, int width, int height);
+  // The colour wash blended over the copy of what lies under the area.
+  void DrawWash(CDC& like, CDC& mem, int width, int height);
 
   int m_direction = kVertical;  // "transparent-type"
   int m_beginPercent = 50;      // "begin-transparent"

@@ -44,17 +44,8 @@ int CImageString::GetMaskIndex(int charIndex) const {
 }
 
 void CImageString::DrawControl(CDC& dc, CRect) {
-  const int width = m_rect.Width();
-  const int height = m_rect.Height();
-  if (width <= 0 || height <= 0) return;
-  if (!IsUpdateValid()) {
-    CreateMemDC(dc, width, height);
-    if (!IsUpdateValid()) return;
-    CDC& mem = GetMemDC();
-    BitBlt(mem, 0, 0, width, height, dc, m_rect.left, m_rect.top, SRCCOPY);
-    DrawCells(mem, width, height);
-  }
-  BitBlt(dc, m_rect.left, m_rect.top, width, height, GetMemDC(), 0, 0, SRCCOPY);
+  DrawThroughCache(dc,
+                   [this](CDC& cache, int width, int height) { DrawCells(cache, width, height); });
 }
 
 void CImageString::DrawCells(CDC& mem, int width, int height) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/ImageHelpers.h"
+#include "core/NamedValue.h"
 #include "core/TavSystem.h"
 
 namespace {
@@ -13,15 +14,11 @@ HRESULT LoadingResult(BOOL loading) {
   return loading ? 1 : 0;
 }
 
-struct ModeName {
-  LPCWSTR name;
-  int mode;
-};
-const ModeName kModeNames[] = {{L"normal", CTavPicture::kNormal},
-                               {L"tile", CTavPicture::kTile},
-                               {L"extrude", CTavPicture::kExtrude},
-                               {L"frame", CTavPicture::kFrame},
-                               {L"mid", CTavPicture::kMid}};
+const NamedValue<int> kModeNames[] = {{L"normal", CTavPicture::kNormal},
+                                      {L"tile", CTavPicture::kTile},
+                                      {L"extrude", CTavPicture::kExtrude},
+                                      {L"frame", CTavPicture::kFrame},
+                                      {L"mid", CTavPicture::kMid}};
 
 }  // namespace
 
@@ -55,9 +52,7 @@ HRESULT CTavPicture::SetAttribute(const CString& name, const CString& value, BOO
     return LoadingResult(loading);
   }
   if (name != L"mode") return E_FAIL;
-  for (const ModeName& mode : kModeNames) {
-    if (value != mode.name) continue;
-    m_showMode = mode.mode;
+  if (FindNamedValue(kModeNames, value, m_showMode)) {
     UpdateControl(TRUE);
     return LoadingResult(loading);
   }
@@ -89,18 +84,10 @@ BOOL CTavPicture::SetShowModeMid(int left, int top, int right, int bottom) {
 }
 
 void CTavPicture::DrawControl(CDC& dc, CRect) {
-  const int width = m_rect.Width();
-  const int height = m_rect.Height();
-  if (width <= 0 || height <= 0) return;
-  if (!IsUpdateValid()) {
-    CreateMemDC(dc, width, height);
-    if (!IsUpdateValid()) return;
-    CDC& mem = GetMemDC();
-    BitBlt(mem, 0, 0, width, height, dc, m_rect.left, m_rect.top, SRCCOPY);
-    Gdiplus::Graphics graphics(mem.GetSafeHdc());
+  DrawThroughCache(dc, [this](CDC& cache, int width, int height) {
+    Gdiplus::Graphics graphics(cache.GetSafeHdc());
     DrawPicture(graphics, width, height);
-  }
-  BitBlt(dc, m_rect.left, m_rect.top, width, height, GetMemDC(), 0, 0, SRCCOPY);
+  });
 }
 
 void CTavPicture::DrawPicture(Gdiplus::Graphics& graphics, int width, int height) {

@@ -45,18 +45,13 @@ LRESULT DialogTestControl::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM l
 }
 
 void DialogTestControl::DrawControl(CDC& dc, CRect) {
-  const int width = m_rect.Width();
-  const int height = m_rect.Height();
-  if (width <= 0 || height <= 0) return;
-  if (!IsUpdateValid()) {
-    CreateMemDC(dc, width, height);
+  DrawThroughCache(dc, [this](CDC& cache, int width, int height) {
     HBRUSH brush = CreateSolidBrush(m_color);
     RECT fill = {0, 0, width, height};
-    FillRect(GetMemDC(), &fill, brush);
+    FillRect(cache, &fill, brush);
     DeleteObject(brush);
     ++m_cacheBuilds;
-  }
-  BitBlt(dc, m_rect.left, m_rect.top, width, height, GetMemDC(), 0, 0, SRCCOPY);
+  });
 }
 
 BOOL DialogTestControl::OnControlDropFile(CPoint, const CString& file) {
