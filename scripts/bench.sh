@@ -21,10 +21,7 @@ export WINEPREFIX="$build/bench-prefix"
 source "$here/scripts/wine-env.sh"
 wine_prepare_prefix
 wine_start_server
-# Wine's background processes start with the first program and would hold its output pipes
-# open; the tests' keep-alive starts them off our pipes first (as scripts/test.sh does).
-wine "$build/bin/wine_keepalive.exe" </dev/null >/dev/null 2>&1 &
-wine "$build/bin/wine_keepalive.exe" --wait </dev/null >/dev/null 2>&1
+wine_start_keepalive "$build/bin"
 
 cd "$build/bin"
 table="$build/bench-table.txt"

@@ -17,10 +17,7 @@ export WINEPREFIX="$build/wine-prefix"
 source "$here/scripts/wine-env.sh"
 wine_prepare_prefix
 wine_start_server
-# Wine's desktop process otherwise starts and stops with every test program, costing seconds
-# each; test discovery is itself a Wine program, so wait until the keep-alive is up.
-wine "$build/bin/wine_keepalive.exe" </dev/null >/dev/null 2>&1 &
-wine "$build/bin/wine_keepalive.exe" --wait </dev/null >/dev/null 2>&1
+wine_start_keepalive "$build/bin"
 
 log="$build/ctest.log"
 rc=0

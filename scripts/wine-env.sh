@@ -24,3 +24,11 @@ wine_start_server() {
   wineserver -p </dev/null >/dev/null 2>&1
   trap 'wineserver -k 2>/dev/null; wineserver -w 2>/dev/null' EXIT
 }
+
+# Wine's desktop and background processes otherwise start and stop with every program (costing
+# seconds each) and would hold the first program's output pipes open: a keep-alive program from
+# the given bin folder starts them off our pipes, and this returns once it is up.
+wine_start_keepalive() {
+  wine "$1/wine_keepalive.exe" </dev/null >/dev/null 2>&1 &
+  wine "$1/wine_keepalive.exe" --wait </dev/null >/dev/null 2>&1
+}
