@@ -403,7 +403,20 @@ CSize GetTextSizeInWidth(Gdiplus::Font* font, Gdiplus::StringFormat* format, int
   const Gdiplus::RectF layout(0, 0, static_cast<Gdiplus::REAL>(width), 0);
   Gdiplus::RectF bounds;
   if (!TextPathBounds(font, format, text, &layout, bounds)) return CSize();
-  return RoundTextSizeInWidth(bounds.Width, bounds.Height, font->GetHeight(kScreenDpi));
+  CSize size = RoundTextSizeInWidth(bounds.Width, bounds.Height, font->GetHeight(kScreenDpi));
+  // Wine's path layout keeps only the first line of a wrapped text, so the height of the lines
+  // as drawing lays them out is the least the text needs.
+  Gdiplus::Bitmap pixel(1, 1, PixelFormat32bppARGB);
+  Gdiplus::Graphics graphics(&pixel);
+  graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+  Gdiplus::RectF lines;
+  if (graphics.MeasureString(text, -1, font, layout, format, &lines) == Gdiplus::Ok) {
+    const double laidOut = std::ceil(static_cast<double>(lines.Height));
+    if (laidOut > size.cy) {
+      size.cy = static_cast<LONG>((std::min)(laidOut, static_cast<double>(INT_MAX)));
+    }
+  }
+  return size;
 }
 
 CPoint CalcAlignOffset(int outerWidth, int outerHeight, int innerWidth, int innerHeight,

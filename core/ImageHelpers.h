@@ -57,7 +57,7 @@ BOOL GetBitmapSize(CBitmap& bitmap, CSize& size);
 CSize GetTextSizeWithFormat(Gdiplus::Font* font, Gdiplus::StringFormat* format, LPCWSTR text);
 // One line: near alignment, no wrapping, trailing spaces measured.
 CSize GetTextSize(Gdiplus::Font* font, LPCWSTR text);
-// Wrapped at the width.
+// Wrapped at the width; at least as tall as the lines GDI+ lays out for drawing.
 CSize GetTextSizeInWidth(Gdiplus::Font* font, Gdiplus::StringFormat* format, int width,
                          LPCWSTR text);
 // The rounding rules of the measurements, apart so that they can be checked exactly.

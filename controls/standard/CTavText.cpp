@@ -179,19 +179,7 @@ int CTavText::MeasureTitle(int width) const {
   std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
   Gdiplus::StringFormat format;
   SetFormat(format);
-  const LONG pathHeight = GetTextSizeInWidth(font.get(), &format, width, m_title).cy;
-  // Wine's path layout keeps only the first line of a wrapped text, so the laid-out height of
-  // the lines, as drawing places them, is the least the text needs.
-  Gdiplus::Bitmap pixel(1, 1, PixelFormat32bppARGB);
-  Gdiplus::Graphics graphics(&pixel);
-  graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-  Gdiplus::RectF box;
-  graphics.MeasureString(m_title, m_title.GetLength(), font.get(),
-                         Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(width), 0), &format, &box);
-  const double height =
-      (std::max)(static_cast<double>(pathHeight), std::ceil(static_cast<double>(box.Height)));
-  if (!(height > 0)) return 0;
-  return static_cast<int>((std::min)(height, static_cast<double>(INT_MAX)));
+  return (std::max)(0L, GetTextSizeInWidth(font.get(), &format, width, m_title).cy);
 }
 
 int CTavText::CalcContentHeight() {
