@@ -83,6 +83,7 @@ HICON LoadDialogIcon() {
 void DeleteAll(std::vector<CControlBase*>& list) {
   for (CControlBase* control : list) delete control;
   list.clear();
+  CControlBase::NoteLayoutChange();
 }
 
 // A task handed over from the task thread, run on the dialog's own thread.
@@ -321,6 +322,7 @@ void CDlgBase::BuildLayer(CXmlNode layer, Layer& controls, Layer& areas) {
     if (!control) continue;
     control->Load(element);
     (control->IsClass(L"area") ? areas : controls).push_back(control);
+    CControlBase::NoteLayoutChange();
   }
 }
 
@@ -663,17 +665,29 @@ void CDlgBase::OnMouseMove(UINT flags, CPoint point) {
   if (m_press.leftPressed) return;
   CControlBase* hot = nullptr;
   if (m_press.tracked) {
-    for (CControlBase* control : m_baseControls) {
-      control->OnMouseMove(flags, point);
-      if (control->PtInRect(point) && control->GetResponse()) hot = control;
-    }
+    // Only the controls the move concerns get it: the others would do nothing with it.
+    auto move = [flags](CControlBase* control, CPoint seen) {
+      return control->OnMouseMove(flags, seen);
+    };
+    m_baseRoute.ForEach(m_baseControls, point, point, m_press.hot, move,
+                        [&hot](CControlBase* control, CPoint seen, BOOL) {
+                          if (control->PtInRect(seen) && control->GetResponse()) hot = control;
+                        });
     const bool baseHot = hot != nullptr;
-    for (CControlBase* control : m_bodyControls) {
-      control->OnMouseMove(flags, point);
-      if (!baseHot && control->PtInRect(point) && control->GetResponse()) hot = control;
-    }
+    m_bodyRoute.ForEach(m_bodyControls, point, point, m_press.hot, move,
+                        [&hot, baseHot](CControlBase* control, CPoint seen, BOOL) {
+                          if (!baseHot && control->PtInRect(seen) && control->GetResponse()) {
+                            hot = control;
+                          }
+                        });
   }
   m_press.hot = hot;
+}
+
+void CDlgBase::FollowMouse(CControlBase* control) {
+  const bool base = std::find(m_baseControls.begin(), m_baseControls.end(), control) !=
+                    m_baseControls.end();
+  (base ? m_baseRoute : m_bodyRoute).Follow(control);
 }
 
 void CDlgBase::OnMouseLeave() {
@@ -835,6 +849,8 @@ void CDlgBase::ForgetControl(CControlBase* control) {
   if (!control) return;
   if (m_press.hot && control->Contains(m_press.hot)) m_press.hot = nullptr;
   if (m_focusControl && control->Contains(m_focusControl)) m_focusControl = nullptr;
+  m_baseRoute.Forget(control);
+  m_bodyRoute.Forget(control);
 }
 
 LRESULT CDlgBase::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {

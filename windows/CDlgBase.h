@@ -102,6 +102,9 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   CControlBase* FindBaseControl(LPCWSTR name);
   CControlBase* FindBaseControlByID(UINT id);
   CControlBase* GetFocusControl() const { return m_focusControl; }
+  // A control of the dialog's layers changed by other means than a move: the next move reaches
+  // it wherever the mouse is.
+  void FollowMouse(CControlBase* control);
   CControlBase* GetHotControl() const { return m_press.hot; }
   void SetFocusControl(CControlBase* control);
   void StoreFocusControl(CControlBase* control) { m_focusControl = control; }
@@ -223,6 +226,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   int m_borderWidth = 3;
   int m_borderHeight = 3;
   PointerPress m_press;  // the hot control and the state of a press
+  MoveRoute m_baseRoute;  // which base controls a move reaches
+  MoveRoute m_bodyRoute;  // which body controls a move reaches
   BOOL m_embeddedColorManagement = FALSE;
   DialogBackground m_background;
   std::unique_ptr<MemorySurface> m_paintSurface;  // the window's size, kept between paints

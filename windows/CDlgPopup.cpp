@@ -78,6 +78,8 @@ CDlgPopup::~CDlgPopup() {
   m_controls.clear();
   for (CControlBase* area : m_areas) delete area;
   m_areas.clear();
+  m_route.Clear();
+  CControlBase::NoteLayoutChange();
 }
 
 BOOL CDlgPopup::IsAlive(const CDlgPopup* popup) {
@@ -210,6 +212,7 @@ void CDlgPopup::LoadChildControls(CRect, CXmlNode element) {
       continue;
     }
     (control->IsClass(L"area") ? m_areas : m_controls).push_back(control);
+    CControlBase::NoteLayoutChange();
   }
   m_initialised = TRUE;
 }
@@ -659,10 +662,12 @@ void CDlgPopup::OnMouseMove(UINT flags, CPoint point) {
   if (m_press.leftPressed) return;
   CControlBase* hot = nullptr;
   if (m_press.tracked) {
-    for (CControlBase* control : m_controls) {
-      control->OnMouseMove(flags, point);
-      if (control->PtInRect(point) && control->GetResponse()) hot = control;
-    }
+    m_route.ForEach(
+        m_controls, point, point, m_press.hot,
+        [flags](CControlBase* control, CPoint seen) { return control->OnMouseMove(flags, seen); },
+        [&hot](CControlBase* control, CPoint seen, BOOL) {
+          if (control->PtInRect(seen) && control->GetResponse()) hot = control;
+        });
   }
   m_press.hot = hot;
   if (OnWindowMouseMove(point)) Redraw();

@@ -81,6 +81,8 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
   void SetFocusControl(CControlBase* control);
   CControlBase* GetFocusControl() const { return m_focusControl; }
   CControlBase* GetHotControl() const { return m_press.hot; }
+  // A control of the popup changed by other means than a move: the next move reaches it.
+  void FollowMouse(CControlBase* control) { m_route.Follow(control); }
   void SetFrameSize(int frameSize);
   BOOL IsCreated() const { return m_created; }
   BOOL IsInitialised() const { return m_initialised; }
@@ -163,6 +165,7 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
 
   BOOL m_initialised = FALSE;
   PointerPress m_press;  // the hot control and the state of a press
+  MoveRoute m_route;     // which controls a move reaches
   CTavObject* m_parentObject =
       nullptr;  // not owned: the control, menu item or dialog that opened it
   std::unique_ptr<Gdiplus::Image> m_bkImage;

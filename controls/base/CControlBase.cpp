@@ -226,7 +226,38 @@ BOOL CControlBase::SetUpdate(BOOL valid, BOOL extra) {
 }
 
 void CControlBase::SetControlRect(CRect rect) {
+  if (!m_rect.EqualRect(&rect)) NoteLayoutChange();
   m_rect = rect;
+}
+
+CRect CControlBase::GetMoveExtent(BOOL& unbounded) {
+  if (m_moveExtentEpoch != s_layoutEpoch) {
+    m_moveExtentEpoch = s_layoutEpoch;
+    m_moveExtent = m_rect;
+    m_moveExtentUnbounded = m_takesEveryMove;
+    // Children are hit with the point shifted by this control (a panel's scroll offset), its
+    // own scroll bars excepted; the shift is a translation, read off the origin.
+    CPoint shift(0, 0);
+    if (!m_moveExtentUnbounded && !m_controls.empty()) OnMousePointChange(shift);
+    for (size_t i = 0; !m_moveExtentUnbounded && i < m_controls.size(); ++i) {
+      CControlBase* child = m_controls[i];
+      BOOL childUnbounded = FALSE;
+      CRect extent = child->GetMoveExtent(childUnbounded);
+      if (childUnbounded) {
+        m_moveExtentUnbounded = TRUE;
+        break;
+      }
+      if (!MoveRoute::SeesUnshifted(child)) extent.OffsetRect(-shift.x, -shift.y);
+      m_moveExtent.UnionRect(&m_moveExtent, &extent);
+    }
+  }
+  unbounded = m_moveExtentUnbounded;
+  return m_moveExtent;
+}
+
+BOOL CControlBase::FollowsMouse(CPoint point) const {
+  return m_rect.PtInRect(point) || m_hotChild || m_mouseDownInside || m_takesEveryMove ||
+         m_moveRoute.HasFollowers() || (m_events[kMouseMove] && !m_leaveSent);
 }
 
 int CControlBase::OnPositionChange() {
@@ -464,7 +495,27 @@ void CControlBase::UpdateControl(BOOL update, BOOL force) {
 }
 
 void CControlBase::UpdateControlRect(CRect rect, BOOL force, BOOL update) {
+  FollowAfterChange();
   if ((m_visible || force) && m_parent) m_parent->OnControlUpdate(rect, update, this);
+}
+
+void CControlBase::FollowAfterChange() {
+  for (CControlBase* control = this; control;) {
+    CTavObject* parent = control->m_parent;
+    if (!parent) return;
+    if (parent->IsClass(L"dlg")) {
+      static_cast<CDlgBase*>(parent)->FollowMouse(control);
+      return;
+    }
+    if (parent->IsClass(L"popup")) {
+      static_cast<CDlgPopup*>(parent)->FollowMouse(control);
+      return;
+    }
+    auto* owner = dynamic_cast<CControlBase*>(parent);
+    if (!owner) return;
+    owner->m_moveRoute.Follow(control);
+    control = owner;
+  }
 }
 
 void CControlBase::Draw(CDC& dc, CRect rcUpdate) {
@@ -544,7 +595,11 @@ LRESULT CControlBase::CallHandler(UINT code, WPARAM wParam, LPARAM lParam) {
 }
 
 void CControlBase::AddControl(CControlBase* control) {
-  if (control) m_controls.push_back(control);
+  if (!control) return;
+  m_controls.push_back(control);
+  // Whatever it followed in another list does not carry over.
+  control->m_sawMove = control->m_followsMouse = control->m_listedAsFollower = FALSE;
+  NoteLayoutChange();
 }
 
 void CControlBase::AddArea(CControlBase* area) {
@@ -553,6 +608,8 @@ void CControlBase::AddArea(CControlBase* area) {
 
 void CControlBase::ForgetSubtree(CControlBase* child) {
   if (m_hotChild && child->Contains(m_hotChild)) m_hotChild = nullptr;
+  m_moveRoute.Forget(child);
+  NoteLayoutChange();
   if (CDlgBase* dialog = GetParentDialog(TRUE)) dialog->ForgetControl(child);
 }
 
@@ -785,7 +842,8 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
       return m_hotChild->OnMouseMove(flags, forChild);
     }
   }
-  const bool hadHotChild = m_hotChild != nullptr;
+  CControlBase* const previousHot = m_hotChild;
+  const bool hadHotChild = previousHot != nullptr;
   m_hotChild = nullptr;
 
   if (!m_tooltip.IsEmpty() && PtInRect(original) && OnCheckMouseResponse(flags, original) &&
@@ -814,12 +872,15 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
     }
   }
   if (!m_mouseDownInside) {
-    for (CControlBase* child : m_controls) {
-      CPoint forChild = PointFor(child, point, original, TRUE, TRUE);
-      if (!child->OnMouseMove(flags, forChild)) continue;
-      result = TRUE;
-      if (child->PtInRect(forChild)) m_hotChild = child;
-    }
+    // Only the children the move concerns get it: the others would do nothing with it.
+    m_moveRoute.ForEach(
+        m_controls, point, original, previousHot,
+        [flags](CControlBase* child, CPoint seen) { return child->OnMouseMove(flags, seen); },
+        [this, &result](CControlBase* child, CPoint seen, BOOL moved) {
+          if (!moved) return;
+          result = TRUE;
+          if (child->PtInRect(seen)) m_hotChild = child;
+        });
   }
   return result || hadHotChild || m_hotChild;
 }

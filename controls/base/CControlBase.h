@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "controls/base/MoveRoute.h"
 #include "controls/base/PositionItemInfo.h"
 #include "core/CTavObject.h"
 #include "platform/mfc/CBitmap.h"
@@ -151,6 +152,14 @@ class CControlBase : public CTavObject {
   void DrawThroughCache(CDC& dc,
                         const std::function<void(CDC& cache, int width, int height)>& build);
 
+  // Counts changes of the layout: a control's rectangle, a control list, a scroll offset.
+  // Whatever is worked out from the layout (the move routes' grids) is kept until it changes.
+  static UINT GetLayoutEpoch() { return s_layoutEpoch; }
+  static void NoteLayoutChange() { ++s_layoutEpoch; }
+  // Where a mouse move can concern this control or a control below it, in the coordinates the
+  // control itself is hit-tested in; unbounded when no rectangle can say (a plug-in decides).
+  CRect GetMoveExtent(BOOL& unbounded);
+
   // Re-resolves the kept "pos" text against a given rectangle instead of the parent's.
   BOOL SetPositionWithParent(CRect reference);
   LRESULT SendMessage(UINT code, WPARAM wParam, LPARAM lParam);
@@ -255,10 +264,17 @@ class CControlBase : public CTavObject {
   CPoint m_lastPoint;
   BOOL m_events[kEventCount] = {};
   BOOL m_leaveSent = TRUE;
+  // Every mouse move reaches this control, wherever the point is: what it does with a move
+  // elsewhere is not known here (a plug-in panel).
+  BOOL m_takesEveryMove = FALSE;
 
  private:
+  friend class MoveRoute;
   enum class Button { kLeft, kRight };
   BOOL Shields() const { return !m_visible || !m_responds; }
+  // After a move at point (as this control saw it): a later move elsewhere may still concern
+  // this control or its subtree.
+  BOOL FollowsMouse(CPoint point) const;
   // The point as a child sees it: a panel's own scroll bars (ids 1 and 2) do not scroll.
   static CPoint PointFor(const CControlBase* child, CPoint adjusted, CPoint original,
                          BOOL resetForId1, BOOL resetForId2);
@@ -269,8 +285,20 @@ class CControlBase : public CTavObject {
   BOOL KeyEvent(BOOL down, UINT key, UINT repeat, UINT modifier);
   CControlBase* FindTabStop(CControlBase* current, BOOL forward);
   void ReleaseMemDC();
+  // A repaint request or a new place in a list: the control changed by other means than a move,
+  // so its next move must reach it, and its parents' too.
+  void FollowAfterChange();
   // Forgets pointers into a child's subtree before the child is deleted.
   void ForgetSubtree(CControlBase* child);
 
+  MoveRoute m_moveRoute;  // which children a move reaches
+  BOOL m_sawMove = FALSE;           // a move has reached this control since it joined its list
+  BOOL m_followsMouse = FALSE;      // later moves elsewhere may still concern it
+  BOOL m_listedAsFollower = FALSE;  // it is in its parent's list of followers
+  CRect m_moveExtent;
+  BOOL m_moveExtentUnbounded = FALSE;
+  UINT m_moveExtentEpoch = 0;  // the layout the extent was worked out for; 0 never is one
+
   static inline UINT s_nextControlId = 1000;  // UI thread only
+  static inline UINT s_layoutEpoch = 1;       // UI thread only
 };

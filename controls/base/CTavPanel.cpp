@@ -179,6 +179,8 @@ CTavPanel::~CTavPanel() {
 void CTavPanel::ReleasePlugin() {
   ITavPluginPanel* plugin = m_plugin;
   m_plugin = nullptr;
+  m_takesEveryMove = FALSE;
+  NoteLayoutChange();
   if (plugin) plugin->Release();
   // Only after the object is gone: its code lives in the module.
   if (m_pluginModule) FreeLibrary(m_pluginModule);
@@ -197,6 +199,7 @@ HRESULT CTavPanel::SetAttribute(const CString& name, const CString& value, BOOL 
   }
   if (name == L"scroll") {
     m_scroll = StrToIntW(value);
+    NoteLayoutChange();
     return 1;
   }
   if (name == L"xml") {
@@ -348,6 +351,9 @@ void CTavPanel::AttachPlugin(ITavPluginPanel* plugin, HMODULE module, const CStr
   // A second plug-in replaces the first, which would otherwise never be released.
   ReleasePlugin();
   m_plugin = plugin;
+  // The plug-in decides what a move does, wherever it is.
+  m_takesEveryMove = TRUE;
+  NoteLayoutChange();
   m_pluginModule = module;
   m_pluginFile = file;
   CDlgBase* dialog = GetParentDialog(TRUE);

@@ -125,7 +125,10 @@ class CTavPanel : public CControlBaseFont {
   void AttachPlugin(ITavPluginPanel* plugin, HMODULE module, const CString& file);
 
   // Non-zero: the children's drawing and mouse points follow the bars.
-  void SetScroll(int scroll) { m_scroll = scroll; }
+  void SetScroll(int scroll) {
+    m_scroll = scroll;
+    NoteLayoutChange();
+  }
   int GetScroll() const { return m_scroll; }
   int GetScrollWidth() const { return m_scrollWidth; }
   void SetScrollWidth(int width) { m_scrollWidth = width; }

@@ -152,6 +152,7 @@ void CTavScroll::SetThumb(int start, int length) {
 }
 
 int CTavScroll::CalcThumb() {
+  NoteShiftChange();
   const int barLength = Far() - Near();
   if (m_page == 0) {
     long long page = barLength;
@@ -192,9 +193,19 @@ int CTavScroll::MoveThumb(int offset) {
   const long long room = static_cast<long long>(TrackLength()) - ComputeThumbLength();
   const long long moved = static_cast<long long>(ThumbNear()) - start;
   m_position = room > 0 ? ClampToInt(moved * m_range / room) : 0;
+  NoteShiftChange();
   UpdateControl(TRUE);
   NotifyPosition();
   return applied;
+}
+
+void CTavScroll::NoteShiftChange() {
+  // Position and range shift what a panel's content shows under the mouse. Texts set their
+  // range while they paint, so only a real change counts.
+  if (m_position == m_notedPosition && m_range == m_notedRange) return;
+  m_notedPosition = m_position;
+  m_notedRange = m_range;
+  NoteLayoutChange();
 }
 
 void CTavScroll::NotifyPosition() {
@@ -274,7 +285,9 @@ BOOL CTavScroll::OnControlMouseMove(UINT, CPoint point) {
   if (m_mouseDownInside) return FALSE;
   const BOOL over = m_rect.PtInRect(point);
   const int state = over && m_thumbRect.PtInRect(point) ? kThumbHover : kThumbNormal;
-  if (state == m_thumbState && !over == !m_overBar && IsUpdateValid()) return FALSE;
+  // A move that changes neither the look nor the over-bar flag repaints nothing, even while the
+  // cache waits for its rebuild: whoever made it stale asked for that repaint.
+  if (state == m_thumbState && !over == !m_overBar) return FALSE;
   m_thumbState = state;
   m_overBar = over;
   SetUpdate(FALSE);

@@ -111,6 +111,7 @@ class CTavScroll : public CControlBaseFont {
   BOOL ChangeThumb(int state, BOOL overBar);
   // The new position to the parent.
   void NotifyPosition();
+  void NoteShiftChange();
   void DrawPart(Gdiplus::Graphics& graphics, const CRect& dest, int cell);
 
   const BOOL m_vertical;
@@ -127,4 +128,6 @@ class CTavScroll : public CControlBaseFont {
   CImageButton* m_firstArrow = nullptr;   // owned through the control list
   CImageButton* m_secondArrow = nullptr;  // owned through the control list
   int m_dragAnchor = -1;
+  int m_notedPosition = 0;  // position and range as the layout epoch last heard of them
+  int m_notedRange = kDefaultRange;
 };

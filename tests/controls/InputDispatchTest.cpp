@@ -436,16 +436,18 @@ TEST_F(InputDispatch, MoveMakesTheLastChildThatHandlesItAndContainsThePointHot) 
     const char* handlers;  // the children that handle moves
     const wchar_t* hotBefore;
     CPoint point;
+    const char* reached;  // the controls the move reaches
     const wchar_t* hotAfter;
     BOOL handled;
   } cases[] = {
-      {"ab", nullptr, {70, 50}, L"b", TRUE},
-      {"a", nullptr, {70, 50}, L"a", TRUE},
-      {"", nullptr, {70, 50}, nullptr, FALSE},
-      // Handled, but not over either child.
-      {"ab", nullptr, {180, 50}, nullptr, TRUE},
-      // Leaving the hot child counts as handled.
-      {"", L"b", {180, 50}, nullptr, TRUE},
+      {"ab", nullptr, {70, 50}, "pab", L"b", TRUE},
+      {"a", nullptr, {70, 50}, "pab", L"a", TRUE},
+      {"", nullptr, {70, 50}, "pab", nullptr, FALSE},
+      // Over neither child: children that report a change at every move keep getting them...
+      {"ab", nullptr, {180, 50}, "pab", nullptr, TRUE},
+      // ...settled ones get nothing, unless they were hot: leaving counts as handled.
+      {"", nullptr, {180, 50}, "p", nullptr, FALSE},
+      {"", L"b", {180, 50}, "pb", nullptr, TRUE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("handled by '") + c.handlers + "' at " + PointText(c.point));
@@ -456,11 +458,34 @@ TEST_F(InputDispatch, MoveMakesTheLastChildThatHandlesItAndContainsThePointHot) 
               handles('a') + L"/><probe name='b' pos='50,10,150,90'" + handles('b') +
               L"/></probe>");
     Probe* p = tree[L"p"];
+    // A first move reaches every child: what a new control would do with it is not known.
+    p->OnMouseMove(0, CPoint(190, 95));
+    ClearJournal();
     if (c.hotBefore) p->SetHot(tree[c.hotBefore]);
     EXPECT_EQ(c.handled, p->OnMouseMove(0, c.point));
-    EXPECT_THAT(Hooks(), ElementsAreArray(Each({"p", "a", "b"}, "move " + PointText(c.point))));
+    std::vector<std::string> reached;
+    for (const char* name = c.reached; *name; ++name) {
+      reached.push_back(std::string(1, *name) + ".move " + PointText(c.point));
+    }
+    EXPECT_THAT(Hooks(), ElementsAreArray(reached));
     EXPECT_EQ(c.hotAfter ? tree[c.hotAfter] : nullptr, p->GetHotChild());
   }
+}
+
+TEST_F(InputDispatch, ChildrenThatSawTheMouseGetMovesUntilTheyHaveSettledOutside) {
+  // a handles every move: it keeps getting moves while it reports changes; b handles none and
+  // gets the first move after the mouse left it, then no more.
+  Tree tree(L"<probe name='p' pos='0,0,200,100'><probe name='a' pos='10,10,60,90'" +
+            HandlesIf(true, L"move") + L"/><probe name='b' pos='100,10,150,90'/></probe>");
+  Probe* p = tree[L"p"];
+  p->OnMouseMove(0, CPoint(20, 20));
+  p->OnMouseMove(0, CPoint(120, 20));
+  ClearJournal();
+  p->OnMouseMove(0, CPoint(180, 50));
+  EXPECT_THAT(Hooks(), ElementsAre("p.move 180,50", "a.move 180,50", "b.move 180,50"));
+  ClearJournal();
+  p->OnMouseMove(0, CPoint(185, 50));
+  EXPECT_THAT(Hooks(), ElementsAre("p.move 185,50", "a.move 185,50"));
 }
 
 TEST_F(InputDispatch, ButtonNotificationsTestTheRectangleOnlyWhereTheyShould) {
