@@ -296,3 +296,40 @@ TEST(MoveRoute, EveryControlObservesWhatThePlainWalkGivesIt) {
     }
   }
 }
+
+TEST(MoveRoute, AMoveThatChangesNothingInvalidatesNothing) {
+  DialogTestSystem system;
+  std::unique_ptr<CDlgBase> dialog(TavSystem::CreateXmlDialog(
+      LR"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="300" height="200" crbk="F0F0F0"><body>
+            <button name="a" pos="10,10,60,40"/>
+            <imgbtn name="b" pos="70,10,120,40"/>
+            <div name="panel" pos="150,10,250,110">
+              <button name="c" pos="0,0,80,30"/>
+              <button name="d" pos="0,150,80,180"/>
+            </div>
+          </body></dlg>)",
+      nullptr, L"", FALSE, kTemplate, FALSE));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  const HWND hWnd = dialog->GetSafeHwnd();
+  ::SetWindowPos(hWnd, nullptr, kAsideX, kAsideY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  auto move = [hWnd](int x, int y) {
+    ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    const std::string invalid = UpdateRegionText(hWnd);
+    ::UpdateWindow(hWnd);
+    ::ValidateRect(hWnd, nullptr);
+    return invalid;
+  };
+  ::UpdateWindow(hWnd);
+  move(5, 150);  // every control has its first move
+  EXPECT_EQ("", move(6, 151)) << "from one empty spot to another";
+  EXPECT_EQ("10,10,60,40 ", move(20, 20)) << "entering a";
+  EXPECT_EQ("", move(30, 25)) << "within a";
+  EXPECT_EQ("10,10,60,40 70,10,120,40 ", move(80, 20)) << "from a to b: both";
+  EXPECT_EQ("", move(81, 21)) << "within b";
+  EXPECT_EQ("70,10,120,40 ", move(130, 150)) << "leaving b";
+  // The panel's bar has a stale cache, as after a change of the skin: a move elsewhere that
+  // changes none of the bar's looks does not repaint it.
+  dialog->FindControl(L"panel")->SetUpdate(FALSE);
+  EXPECT_EQ("", move(131, 151)) << "past a bar whose cache is stale";
+}
