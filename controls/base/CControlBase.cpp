@@ -501,6 +501,8 @@ void CControlBase::UpdateControlRect(CRect rect, BOOL force, BOOL update) {
 
 void CControlBase::FollowAfterChange() {
   for (CControlBase* control = this; control;) {
+    // A control that follows has parents that follow too: the walk up is done.
+    if (control->m_followsMouse && control->m_listedAsFollower) return;
     CTavObject* parent = control->m_parent;
     if (!parent) return;
     if (parent->IsClass(L"dlg")) {
