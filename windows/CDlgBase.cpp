@@ -988,9 +988,19 @@ void CDlgBase::OnTimer(UINT timerId) {
     return;
   }
   if (timerId != m_animationTimer) return;
-  for (Layer* layer : {&m_baseControls, &m_bodyControls}) {
-    for (CControlBase* control : *layer) control->OnTimer();
-  }
+  // A tick in which nothing moved is the last until a control wakes the timer: a dialog at
+  // rest costs nothing.
+  TickOnDemand(m_animationTimer, [this] {
+    BOOL moving = FALSE;
+    for (Layer* layer : {&m_baseControls, &m_bodyControls}) {
+      for (CControlBase* control : *layer) moving = control->OnTimer() || moving;
+    }
+    return moving;
+  });
+}
+
+void CDlgBase::OnControlAnimate() {
+  WakeTimer(m_animationTimer);
 }
 
 void CDlgBase::SetBkBitmap(CBitmap& bitmap) {

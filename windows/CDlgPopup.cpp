@@ -486,7 +486,16 @@ DWORD CDlgPopup::LayerFlags(BOOL bkAlpha, BOOL hasImage) {
 void CDlgPopup::OnTimer(UINT timerId) {
   // Once the close has begun the controls are about to go: their animation is over.
   if (timerId == 0 || timerId != m_timerId || m_closeNotified) return;
-  for (CControlBase* control : m_controls) control->OnTimer();
+  // A tick in which nothing moved is the last until a control wakes the timer.
+  TickOnDemand(m_timerId, [this] {
+    BOOL moving = FALSE;
+    for (CControlBase* control : m_controls) moving = control->OnTimer() || moving;
+    return moving;
+  });
+}
+
+void CDlgPopup::OnControlAnimate() {
+  WakeTimer(m_timerId);
 }
 
 void CDlgPopup::PostNcDestroy() {

@@ -467,6 +467,14 @@ void CControlBase::UpdateControlRect(CRect rect, BOOL force, BOOL update) {
   if ((m_visible || force) && m_parent) m_parent->OnControlUpdate(rect, update, this);
 }
 
+void CControlBase::WakeAnimation() {
+  if (m_parent) m_parent->OnControlAnimate();
+}
+
+void CControlBase::OnControlAnimate() {
+  WakeAnimation();
+}
+
 void CControlBase::Draw(CDC& dc, CRect rcUpdate) {
   CRect overlap;
   if (!m_visible || !overlap.IntersectRect(&m_rect, &rcUpdate)) return;
