@@ -84,6 +84,8 @@ CRect CTavObject::GetRect() {
   return m_rect;
 }
 
+void CTavObject::OnControlAnimate() {}
+
 BOOL CTavObject::IsThisObject(UINT id, LPCWSTR name) const {
   if (id == 0 || !name || !*name) return FALSE;
   return id == m_id || m_name == name;

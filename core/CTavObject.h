@@ -56,6 +56,9 @@ class CTavObject {
   virtual BOOL OnInit();
   virtual void SetRect(CRect rect);
   virtual CRect GetRect();
+  // A control below has started to move and needs animation ticks: the window that holds it
+  // ticks again. An object without a window has nothing to wake.
+  virtual void OnControlAnimate();
 
   UINT GetID() const { return m_id; }
   CString GetName() const { return m_name; }

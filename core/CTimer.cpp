@@ -1,64 +1,37 @@
 #include "core/CTimer.h"
 
-#include <mmsystem.h>
-
 #include <algorithm>
-#include <map>
 
+#include "core/CTickClock.h"
 #include "core/TavSystem.h"
 #include "platform/mfc/CCriticalSection.h"
 #include "platform/mfc/CSingleLock.h"
 
 namespace {
 
-// A tick that has waited this long in the queue is taken as lost (a message loop that dropped
-// it), and the next one is posted after all, so that folding ticks can never silence a timer.
-const DWORD kLostTickMs = 1000;
-
-// Where the ticks of one running start go.
-struct TickRoute {
-  HWND window = nullptr;  // not owned
-  BOOL pending = FALSE;   // a tick is posted and not yet dispatched
-  DWORD postedAt = 0;     // GetTickCount() of that post
-};
-
-// State shared by every CTimer and the system's timer thread.
-//
-// Why the callback's user data is a serial number and not a pointer: timeKillEvent can return
-// while a callback of that timer is still running or about to run (Wine need not honour
-// TIME_KILL_SYNCHRONOUS), so any record handed to the system could be read after it was freed.
-// A number cannot dangle. The callback looks the serial up in `routes` under `lock`; a kill
-// first removes the route under the same lock and only then calls timeKillEvent (never while
-// holding the lock, since a synchronous kill waits for the callback, which may wait for the
-// lock). Once the route is gone no tick of that start can be posted any more, and the ticks
-// posted before are dropped by DispatchTick, which finds no record with that id and serial.
+// What every CTimer shares, whatever thread asks.
 struct TimerShared {
   CCriticalSection lock;
-  std::map<UINT, TickRoute> routes;  // by serial; only starts that are running
   std::vector<CTimer*> liveObjects;  // not owned: every constructed CTimer not yet destroyed
   UINT nextSerial = 1;
-  UINT resolution = 1;
-  BOOL capsRead = FALSE;
-  int periodHolders = 0;  // objects counted towards the begun period; begun while above 0
+  UINT nextId = 1;
 };
 
 TimerShared& Shared() {
-  // Owned by the process and deliberately never destroyed: a timer of an object that was never
-  // destroyed can still call back while static objects are torn down at exit, and it must find
-  // a live lock then.
+  // Owned by the process and deliberately never destroyed: an object that outlives the
+  // process's statics must still find a live list when it goes.
   static TimerShared* shared = new TimerShared;
   return *shared;
 }
 
-UINT NextSerial(TimerShared& shared) {
-  const UINT serial = shared.nextSerial++;
-  if (shared.nextSerial == 0) shared.nextSerial = 1;  // 0 never names a start
-  return serial;
-}
-
-void StopRoute(TimerShared& shared, UINT serial) {
+// The next number of a counter that never hands out 0, which names nothing.
+UINT TakeNumber(UINT TimerShared::*counter) {
+  TimerShared& shared = Shared();
   CSingleLock lock(&shared.lock, TRUE);
-  shared.routes.erase(serial);
+  UINT& next = shared.*counter;
+  const UINT number = next++;
+  if (next == 0) next = 1;
+  return number;
 }
 
 }  // namespace
@@ -71,7 +44,6 @@ CTimer::CTimer() {
 
 CTimer::~CTimer() {
   KillAllTimers();
-  ReleasePeriod();
   TimerShared& shared = Shared();
   CSingleLock lock(&shared.lock, TRUE);
   auto& live = shared.liveObjects;
@@ -80,36 +52,24 @@ CTimer::~CTimer() {
 
 void CTimer::SetTimerWindow(HWND window) {
   m_window = window;
-  TimerShared& shared = Shared();
-  CSingleLock lock(&shared.lock, TRUE);
+  CTickClock* clock = CTickClock::Instance();
+  if (!clock) return;
   for (const TimerInfo& record : m_timers) {
-    auto route = shared.routes.find(record.serial);
-    if (route == shared.routes.end()) continue;
-    route->second.window = window;
-    route->second.pending = FALSE;  // a tick still queued for the old window may never come
+    if (record.serial != 0) clock->SetWindow(record.serial, window);
   }
 }
 
 UINT CTimer::SetTimer(UINT elapseMs, const CString& name, BOOL appTimer) {
-  HoldPeriod();
-  TimerShared& shared = Shared();
   TimerInfo record;
   record.name = name;
   record.appTimer = appTimer;
-  UINT resolution = 1;
-  {
-    // The route must exist before the system starts the timer: its first callback can come
-    // before timeSetEvent has returned.
-    CSingleLock lock(&shared.lock, TRUE);
-    record.serial = NextSerial(shared);
-    shared.routes[record.serial].window = m_window;
-    resolution = shared.resolution;
-  }
-  record.id = ::timeSetEvent(elapseMs, resolution, &CTimer::TimerProc, record.serial,
-                             TIME_PERIODIC | TIME_CALLBACK_FUNCTION | TIME_KILL_SYNCHRONOUS);
-  if (record.id == 0) {
-    StopRoute(shared, record.serial);
-    TavSystem::LogEvent(4, L"CTimer::SetTimer %u ms \"%s\" failed", elapseMs, name);
+  record.elapseMs = elapseMs;
+  record.originUs = CTickClock::NowUs();
+  if (elapseMs == 0) {
+    TavSystem::LogEvent(4, L"CTimer::SetTimer \"%s\": an elapse of 0 ms is refused", name);
+  } else {
+    record.id = TakeNumber(&TimerShared::nextId);
+    if (!Run(record)) record.id = 0;
   }
   m_timers.push_back(record);
   return record.id;
@@ -120,7 +80,7 @@ int CTimer::KillTimer(UINT timerId) {
 }
 
 int CTimer::KillTimer(const CString& name) {
-  auto record = std::find_if(m_timers.cbegin(), m_timers.cend(),
+  auto record = std::find_if(m_timers.begin(), m_timers.end(),
                              [&name](const TimerInfo& info) { return info.name == name; });
   return KillRecord(record);
 }
@@ -128,14 +88,47 @@ int CTimer::KillTimer(const CString& name) {
 void CTimer::KillAllTimers() {
   std::vector<TimerInfo> records;
   records.swap(m_timers);
-  TimerShared& shared = Shared();
-  {
-    CSingleLock lock(&shared.lock, TRUE);
-    for (const TimerInfo& record : records) shared.routes.erase(record.serial);
-  }
-  for (const TimerInfo& record : records) {
-    if (record.id != 0) ::timeKillEvent(record.id);
-  }
+  for (TimerInfo& record : records) Halt(record);
+}
+
+BOOL CTimer::SuspendTimer(UINT timerId) {
+  auto record = FindById(timerId);
+  if (timerId == 0 || record == m_timers.end()) return FALSE;
+  Halt(*record);
+  record->suspended = TRUE;
+  return TRUE;
+}
+
+BOOL CTimer::ResumeTimer(UINT timerId) {
+  auto record = FindById(timerId);
+  if (timerId == 0 || record == m_timers.end()) return FALSE;
+  if (!record->suspended) return TRUE;
+  if (!Run(*record)) return FALSE;
+  record->suspended = FALSE;
+  return TRUE;
+}
+
+BOOL CTimer::IsTimerSuspended(UINT timerId) const {
+  auto record = FindById(timerId);
+  return timerId != 0 && record != m_timers.cend() && record->suspended;
+}
+
+void CTimer::WakeTimer(UINT timerId) {
+  auto record = FindById(timerId);
+  if (timerId == 0 || record == m_timers.end()) return;
+  record->woken = TRUE;
+  if (record->suspended) ResumeTimer(timerId);
+}
+
+void CTimer::TickOnDemand(UINT timerId, const std::function<BOOL()>& step) {
+  auto record = FindById(timerId);
+  if (timerId == 0 || record == m_timers.end()) return;
+  record->woken = FALSE;
+  const BOOL wanted = step();
+  // The step may have killed timers: the iterator is not to be trusted any more.
+  record = FindById(timerId);
+  if (record == m_timers.end() || wanted || record->woken) return;
+  SuspendTimer(timerId);
 }
 
 CString CTimer::GetTimerName(UINT timerId) const {
@@ -160,15 +153,10 @@ BOOL CTimer::HasTimerName(const CString& name) const {
 BOOL CTimer::DispatchTick(WPARAM wParam, LPARAM lParam) {
   const UINT timerId = static_cast<UINT>(wParam);
   const UINT serial = static_cast<UINT>(lParam);
-  TimerShared& shared = Shared();
-  {
-    CSingleLock lock(&shared.lock, TRUE);
-    auto route = shared.routes.find(serial);
-    if (route != shared.routes.end()) route->second.pending = FALSE;
-  }
+  if (CTickClock* clock = CTickClock::Instance()) clock->Delivered(serial);
   if (FindStart(timerId, serial) == nullptr) return FALSE;
   OnTimer(timerId);
-  // The tick may have killed its own timer (auto-close does) or every timer.
+  // The tick may have killed its own timer (auto-close does), suspended it, or every timer.
   const TimerInfo* record = FindStart(timerId, serial);
   if (record == nullptr || !record->appTimer) return TRUE;
   const CString name = record->name;  // the record may go while the handlers run
@@ -193,43 +181,9 @@ void CTimer::OnTimer(UINT, const CString&) {}
 
 void CTimer::OnTimer(UINT) {}
 
-void CALLBACK CTimer::TimerProc(UINT timerId, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
-  TimerShared& shared = Shared();
-  CSingleLock lock(&shared.lock, TRUE);
-  auto found = shared.routes.find(static_cast<UINT>(user));
-  if (found == shared.routes.end()) return;  // killed; this call was already under way
-  TickRoute& route = found->second;
-  if (route.window == nullptr) return;
-  const DWORD now = ::GetTickCount();
-  if (route.pending && now - route.postedAt < kLostTickMs) return;
-  // Posted under the lock, so that a kill, which takes the route away under it, is never
-  // followed by another post of this start.
-  if (!::PostMessageW(route.window, kTickMessage, timerId, static_cast<LPARAM>(user))) return;
-  route.pending = TRUE;
-  route.postedAt = now;
-}
-
-void CTimer::HoldPeriod() {
-  if (m_holdsPeriod) return;
-  TimerShared& shared = Shared();
-  CSingleLock lock(&shared.lock, TRUE);
-  if (!shared.capsRead) {
-    TIMECAPS caps = {};
-    if (::timeGetDevCaps(&caps, sizeof(caps)) != MMSYSERR_NOERROR) return;  // next start retries
-    shared.resolution = ResolutionFromCaps(caps.wPeriodMin, caps.wPeriodMax);
-    shared.capsRead = TRUE;
-  }
-  if (shared.periodHolders == 0 && ::timeBeginPeriod(shared.resolution) != TIMERR_NOERROR) return;
-  ++shared.periodHolders;
-  m_holdsPeriod = TRUE;
-}
-
-void CTimer::ReleasePeriod() {
-  if (!m_holdsPeriod) return;
-  m_holdsPeriod = FALSE;
-  TimerShared& shared = Shared();
-  CSingleLock lock(&shared.lock, TRUE);
-  if (--shared.periodHolders == 0) ::timeEndPeriod(shared.resolution);
+std::vector<TimerInfo>::iterator CTimer::FindById(UINT timerId) {
+  return std::find_if(m_timers.begin(), m_timers.end(),
+                      [timerId](const TimerInfo& info) { return info.id == timerId; });
 }
 
 std::vector<TimerInfo>::const_iterator CTimer::FindById(UINT timerId) const {
@@ -245,12 +199,28 @@ const TimerInfo* CTimer::FindStart(UINT timerId, UINT serial) const {
   return nullptr;
 }
 
-int CTimer::KillRecord(std::vector<TimerInfo>::const_iterator record) {
-  if (record != m_timers.cend()) {
-    const UINT timerId = record->id;
-    StopRoute(Shared(), record->serial);
+BOOL CTimer::Run(TimerInfo& record) {
+  record.serial = TakeNumber(&TimerShared::nextSerial);
+  CTickClock* clock = CTickClock::Instance();
+  if (clock && clock->Start(record.serial, record.id, record.elapseMs, record.originUs, m_window)) {
+    return TRUE;
+  }
+  record.serial = 0;
+  TavSystem::LogEvent(4, L"CTimer: the %u ms timer \"%s\" cannot run", record.elapseMs,
+                      record.name);
+  return FALSE;
+}
+
+void CTimer::Halt(TimerInfo& record) {
+  if (record.serial == 0) return;
+  if (CTickClock* clock = CTickClock::Instance()) clock->Stop(record.serial);
+  record.serial = 0;
+}
+
+int CTimer::KillRecord(std::vector<TimerInfo>::iterator record) {
+  if (record != m_timers.end()) {
+    Halt(*record);
     m_timers.erase(record);
-    if (timerId != 0) ::timeKillEvent(timerId);
   }
   return static_cast<int>(m_timers.size());
 }

@@ -1,35 +1,43 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/mfc/CString.h"
 
 // One started timer, in the order the timers were started.
 struct TimerInfo {
-  UINT id = 0;  // as the system returned it; 0 for a start that failed
+  UINT id = 0;  // unique in the process; 0 for a start that failed
   CString name;
   BOOL appTimer = FALSE;
-  UINT serial = 0;  // process-wide unique per start; tells this start from an earlier one
+  // Names the running start for its ticks; a new one after every resume, 0 while suspended.
+  UINT serial = 0;
+  UINT elapseMs = 0;
+  ULONGLONG originUs = 0;  // the start's time, which its ticks keep their phase to
+  BOOL suspended = FALSE;
+  BOOL woken = FALSE;  // WakeTimer came since the last on-demand tick began
 };
 
-// Periodic multimedia timers for the dialogs and popups that carry this mix-in.
+// Periodic timers for the dialogs and popups that carry this mix-in.
 //
-// The system calls back on its own timer thread, but everything a tick starts (the animation
-// step of a control tree, the handlers, auto-close) belongs to the UI thread. So the callback
-// only posts kTickMessage to the owner's window; the owner's window procedure hands that
-// message to DispatchTick, which runs OnTimer on the UI thread. The posted message carries the
-// timer id and the start's serial, never a pointer: a tick that outlives its timer (killed, or
-// killed and started again under the same id) or its object finds no matching record and is
-// dropped. While a tick of a timer waits in the queue, its later ticks are not posted, so a busy
-// UI thread is not flooded (unless it has waited a second: it is then taken as lost).
+// All of them run on the process's one clock (CTickClock), whose thread posts each tick as
+// kTickMessage to the owner's window; the owner's window procedure hands that message to
+// DispatchTick, which runs OnTimer on the UI thread. The message carries the timer id and the
+// start's serial, never a pointer: a tick that outlives its timer (killed, suspended, or its
+// object gone) finds no matching record and is dropped.
+//
+// A timer can rest: a suspended timer keeps its record but posts nothing and wakes no thread;
+// resumed, it ticks again in its old phase, as if it had never stopped. TickOnDemand builds the
+// windows' animation timer on this: it suspends itself after a tick that moved nothing, and a
+// control that starts to move wakes it.
 //
 // A class that also derives from CWnd inherits CWnd's SetTimer/KillTimer/OnTimer too, so it
 // calls these as CTimer::SetTimer(...) and CTimer::KillTimer(...), or declares
 // `using CTimer::SetTimer; using CTimer::KillTimer;` (which hides CWnd's), and overrides
 // OnTimer(UINT) with `override`.
 //
-// Every member runs on the UI thread (the thread that owns the window) except TimerProc.
+// Every member runs on the UI thread (the thread that owns the window).
 class CTimer {
  public:
   // Posted to the timer window: wParam the timer id, lParam the start's serial.
@@ -44,13 +52,27 @@ class CTimer {
   void SetTimerWindow(HWND window);
   HWND GetTimerWindow() const { return m_window; }
 
-  // Starts a periodic timer; returns its id, or 0 when the system refused (logged; a record
-  // with id 0 is kept all the same, one record per call).
+  // Starts a periodic timer; returns its id, or 0 when it cannot run (logged; a record with id
+  // 0 is kept all the same, one record per call). An elapse of 0 is refused.
   UINT SetTimer(UINT elapseMs, const CString& name, BOOL appTimer);
   // Kill the first timer with that id or name; return the number of records left.
   int KillTimer(UINT timerId);
   int KillTimer(const CString& name);
   void KillAllTimers();
+
+  // No ticks until ResumeTimer; the record stays. FALSE for an unknown id.
+  BOOL SuspendTimer(UINT timerId);
+  // Ticks again, at the times the timer would have ticked had it never been suspended; the
+  // ticks queued before the suspension are dropped. TRUE when the timer runs afterwards.
+  BOOL ResumeTimer(UINT timerId);
+  BOOL IsTimerSuspended(UINT timerId) const;
+  // Resumes the timer and marks it wanted for the on-demand tick under way, if any. Cheap
+  // while the timer runs: no lock and no system call.
+  void WakeTimer(UINT timerId);
+  // One tick of a timer that runs only on demand: `step` does the work and answers whether it
+  // wants further ticks; when it does not, and no WakeTimer came while it ran, the timer is
+  // suspended until the next WakeTimer.
+  void TickOnDemand(UINT timerId, const std::function<BOOL()>& step);
 
   CString GetTimerName(UINT timerId) const;
   BOOL GetTimerAppFlag(UINT timerId) const;
@@ -81,15 +103,14 @@ class CTimer {
   virtual void OnTimer(UINT timerId);
 
  private:
-  static void CALLBACK TimerProc(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1,
-                                 DWORD_PTR reserved2);
-  void HoldPeriod();
-  void ReleasePeriod();
+  std::vector<TimerInfo>::iterator FindById(UINT timerId);
   std::vector<TimerInfo>::const_iterator FindById(UINT timerId) const;
   const TimerInfo* FindStart(UINT timerId, UINT serial) const;
-  int KillRecord(std::vector<TimerInfo>::const_iterator record);
+  // Hands the record's start to the clock under a new serial; FALSE (logged) when it cannot.
+  BOOL Run(TimerInfo& record);
+  static void Halt(TimerInfo& record);
+  int KillRecord(std::vector<TimerInfo>::iterator record);
 
   std::vector<TimerInfo> m_timers;
-  HWND m_window = nullptr;     // not owned: the owner's window
-  BOOL m_holdsPeriod = FALSE;  // this object counts towards the process's begun period
+  HWND m_window = nullptr;  // not owned: the owner's window
 };

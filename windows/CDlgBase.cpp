@@ -653,7 +653,9 @@ LRESULT CDlgBase::OnNcHitTest(CPoint screenPoint) {
 
 void CDlgBase::OnMouseMove(UINT flags, CPoint point) {
   if (!m_press.tracked) {
-    TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE | TME_HOVER, m_hWnd, 1};
+    // Only the leave is asked for: nothing answers a hover message, and a hover time keeps the
+    // system polling the pointer (about a hundred times a second) while it rests on the window.
+    TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, m_hWnd, HOVER_DEFAULT};
     m_press.tracked = TrackMouseEvent(&track);
     if (m_press.tracked) KillAutoCloseTimer();
   }
@@ -1004,9 +1006,19 @@ void CDlgBase::OnTimer(UINT timerId) {
     return;
   }
   if (timerId != m_animationTimer) return;
-  for (Layer* layer : {&m_baseControls, &m_bodyControls}) {
-    for (CControlBase* control : *layer) control->OnTimer();
-  }
+  // A tick in which nothing moved is the last until a control wakes the timer: a dialog at
+  // rest costs nothing.
+  TickOnDemand(m_animationTimer, [this] {
+    BOOL moving = FALSE;
+    for (Layer* layer : {&m_baseControls, &m_bodyControls}) {
+      for (CControlBase* control : *layer) moving = control->OnTimer() || moving;
+    }
+    return moving;
+  });
+}
+
+void CDlgBase::OnControlAnimate() {
+  WakeTimer(m_animationTimer);
 }
 
 void CDlgBase::SetBkBitmap(CBitmap& bitmap) {

@@ -58,6 +58,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
   LRESULT OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnControlUpdate(CRect rect, BOOL update, CControlBase* control) override;
+  // The animation timer ticks again.
+  void OnControlAnimate() override;
   BOOL PreTranslateMessage(MSG* msg) override;
 
   virtual CTavObject* GetParentObject() const { return m_parentObject; }
@@ -87,6 +89,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void SetMinSize(int width, int height);
   CSize GetMinSize() const { return m_minSize; }
   BOOL IsInitialised() const { return m_initialised; }
+  // The 30 ms timer that drives the controls' animations; it rests while nothing moves.
+  UINT GetAnimationTimer() const { return m_animationTimer; }
   void TestMainThread() const;
   void RefreshHover();
 

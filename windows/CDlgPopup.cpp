@@ -489,7 +489,16 @@ DWORD CDlgPopup::LayerFlags(BOOL bkAlpha, BOOL hasImage) {
 void CDlgPopup::OnTimer(UINT timerId) {
   // Once the close has begun the controls are about to go: their animation is over.
   if (timerId == 0 || timerId != m_timerId || m_closeNotified) return;
-  for (CControlBase* control : m_controls) control->OnTimer();
+  // A tick in which nothing moved is the last until a control wakes the timer.
+  TickOnDemand(m_timerId, [this] {
+    BOOL moving = FALSE;
+    for (CControlBase* control : m_controls) moving = control->OnTimer() || moving;
+    return moving;
+  });
+}
+
+void CDlgPopup::OnControlAnimate() {
+  WakeTimer(m_timerId);
 }
 
 void CDlgPopup::PostNcDestroy() {
@@ -650,7 +659,9 @@ void CDlgPopup::OnNcActivate(BOOL active) {
 
 void CDlgPopup::OnMouseMove(UINT flags, CPoint point) {
   if (!m_press.tracked) {
-    TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE | TME_HOVER, m_hWnd, 1};
+    // Only the leave is asked for: nothing answers a hover message, and a hover time keeps the
+    // system polling the pointer (about a hundred times a second) while it rests on the window.
+    TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, m_hWnd, HOVER_DEFAULT};
     m_press.tracked = TrackMouseEvent(&track);
   }
   if (m_press.hot &&

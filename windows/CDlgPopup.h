@@ -94,6 +94,8 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
   HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
   LRESULT OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnControlUpdate(CRect rect, BOOL update, CControlBase* control) override;
+  // The animation timer ticks again.
+  void OnControlAnimate() override;
   // With the child controls.
   BOOL Load(CXmlNode element) override;
   // The attributes, then, when loadChildren is set, the child controls and the handler's

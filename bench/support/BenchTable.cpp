@@ -46,10 +46,11 @@ void BenchTable::ReportRuns(const std::vector<Run>& runs) {
     }
     const double iterations = run.iterations > 0 ? static_cast<double>(run.iterations) : 1.0;
     cell.seconds = run.real_accumulated_time / iterations;
-    GetErrorStream() << "bench: " << run.benchmark_name() << ": " << FormatTime(cell.seconds);
+    GetErrorStream() << "bench: " << run.benchmark_name() << ": "
+                     << FormatValue(benchmark, cell.seconds);
     for (const auto& [side, counter] : run.counters) {
       row.sides[side].seconds = counter.value;
-      GetErrorStream() << ", " << side << " " << FormatTime(counter.value);
+      GetErrorStream() << ", " << side << " " << FormatValue(benchmark, counter.value);
     }
     GetErrorStream() << " (" << run.iterations << " iterations)\n";
   }
@@ -70,14 +71,29 @@ std::string BenchTable::FormatTime(double seconds) {
   return Significant(seconds) + " s";
 }
 
+std::string BenchTable::FormatShare(double share) {
+  if (share < 0) return "-";
+  return Fixed(100.0 * share, 2) + " %";
+}
+
+bool BenchTable::IsShare(const std::string& benchmark) {
+  const std::vector<std::string>& shares = ShareBenchmarks();
+  return std::find(shares.begin(), shares.end(), benchmark) != shares.end();
+}
+
+std::string BenchTable::FormatValue(const std::string& benchmark, double value) {
+  return IsShare(benchmark) ? FormatShare(value) : FormatTime(value);
+}
+
 std::string BenchTable::TargetText(const Row& row) const {
   auto found = Targets().find(Key(row.benchmark, row.size));
   if (found == Targets().end()) return "";
   const Target& target = found->second;
   auto framework = row.sides.find(kFramework);
   auto floor = row.sides.find(kFloor);
-  const double time = framework != row.sides.end() ? framework->second.seconds : 0;
-  if (time <= 0) return "not measured";
+  const double time = framework != row.sides.end() ? framework->second.seconds : -1;
+  // A share of a core can be nothing at all; a time of nothing was not measured.
+  if (time < 0 || (time == 0 && !IsShare(row.benchmark))) return "not measured";
   std::string text;
   if (target.maxRatio > 0) {
     const double base = floor != row.sides.end() ? floor->second.seconds : 0;
@@ -87,8 +103,8 @@ std::string BenchTable::TargetText(const Row& row) const {
   }
   if (target.maxSeconds > 0) {
     if (!text.empty()) text += ", ";
-    text +=
-        "< " + FormatTime(target.maxSeconds) + ": " + (time < target.maxSeconds ? "met" : "MISSED");
+    text += "< " + FormatValue(row.benchmark, target.maxSeconds) + ": " +
+            (time < target.maxSeconds ? "met" : "MISSED");
   }
   return text;
 }
@@ -99,7 +115,8 @@ std::string BenchTable::RowNotes(const Row& row) const {
   const double total = framework != row.sides.end() ? framework->second.seconds : 0;
   for (const auto& [side, cell] : row.sides) {
     if (side == kFramework || side == kFloor) continue;
-    std::string note = side + " " + (cell.error.empty() ? FormatTime(cell.seconds) : "error");
+    std::string note =
+        side + " " + (cell.error.empty() ? FormatValue(row.benchmark, cell.seconds) : "error");
     if (total > 0 && cell.seconds > 0) {
       note += " (" + Fixed(100.0 * cell.seconds / total, 0) + "%)";
     }
@@ -130,7 +147,8 @@ void BenchTable::Finalize() {
     auto time = [&row](const char* side) {
       auto found = row.sides.find(side);
       if (found == row.sides.end()) return std::string("-");
-      return found->second.error.empty() ? FormatTime(found->second.seconds) : std::string("error");
+      return found->second.error.empty() ? FormatValue(row.benchmark, found->second.seconds)
+                                         : std::string("error");
     };
     std::string ratio = "-";
     auto framework = row.sides.find(kFramework);
@@ -191,6 +209,18 @@ void BenchTable::AddRatioTarget(const std::string& benchmark, const std::string&
 void BenchTable::AddTimeTarget(const std::string& benchmark, const std::string& size,
                                double maxSeconds) {
   Targets()[Key(benchmark, size)].maxSeconds = maxSeconds;
+}
+
+void BenchTable::ShowAsShareOfCore(const std::string& benchmark) {
+  std::vector<std::string>& shares = ShareBenchmarks();
+  if (std::find(shares.begin(), shares.end(), benchmark) == shares.end()) {
+    shares.push_back(benchmark);
+  }
+}
+
+std::vector<std::string>& BenchTable::ShareBenchmarks() {
+  static std::vector<std::string> shares;
+  return shares;
 }
 
 std::map<BenchTable::Key, BenchTable::Target>& BenchTable::Targets() {

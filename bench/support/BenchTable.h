@@ -28,8 +28,14 @@ class BenchTable : public benchmark::BenchmarkReporter {
   static void AddTimeTarget(const std::string& benchmark, const std::string& size,
                             double maxSeconds);
 
+  // The benchmark measures a share of one core (CPU seconds per second) instead of a time: its
+  // values and time targets read "0.12 %".
+  static void ShowAsShareOfCore(const std::string& benchmark);
+
   // "12.3 ms", "850 us", "1.20 s".
   static std::string FormatTime(double seconds);
+  // "0.12 %".
+  static std::string FormatShare(double share);
 
  private:
   struct Cell {
@@ -50,7 +56,11 @@ class BenchTable : public benchmark::BenchmarkReporter {
   Row& RowFor(const std::string& benchmark, const std::string& size);
   std::string TargetText(const Row& row) const;
   std::string RowNotes(const Row& row) const;
+  static bool IsShare(const std::string& benchmark);
+  // In the benchmark's unit: a time, or a share of a core.
+  static std::string FormatValue(const std::string& benchmark, double value);
   static std::map<Key, Target>& Targets();
+  static std::vector<std::string>& ShareBenchmarks();
   static std::vector<std::pair<std::string, std::string>>& Notes();
 
   std::vector<Row> m_rows;  // in the order the runs came

@@ -520,6 +520,14 @@ void CControlBase::FollowAfterChange() {
   }
 }
 
+void CControlBase::WakeAnimation() {
+  if (m_parent) m_parent->OnControlAnimate();
+}
+
+void CControlBase::OnControlAnimate() {
+  WakeAnimation();
+}
+
 void CControlBase::Draw(CDC& dc, CRect rcUpdate) {
   CRect overlap;
   if (!m_visible || !overlap.IntersectRect(&m_rect, &rcUpdate)) return;

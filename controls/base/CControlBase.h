@@ -104,7 +104,9 @@ class CControlBase : public CTavObject {
   virtual BOOL OnControlRButtonDblClk(UINT flags, CPoint point);
   // A dropped file: the hot child under the point decides, else a control that accepts files.
   virtual BOOL OnControlDropFile(CPoint point, const CString& file);
-  // One animation step; TRUE when the look changed.
+  // One animation step; TRUE while the control moves (its look changed, or will at a later
+  // step). A window whose controls all answer FALSE stops ticking until one of them calls
+  // WakeAnimation.
   virtual BOOL OnControlTimer();
   // A notification this control raised, back from its parent.
   virtual LRESULT OnControlMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam);
@@ -139,6 +141,11 @@ class CControlBase : public CTavObject {
   void SetFocus(BOOL focus) { SetControlFocus(focus); }
   // Asks the parent to repaint the control's rectangle (update: its cache is stale).
   void UpdateControl(BOOL update = FALSE, BOOL force = FALSE);
+  // An animation starts: asks the parent, and so the window, for animation ticks. Cheap while
+  // the window ticks already.
+  void WakeAnimation();
+  // A child's request goes on up.
+  void OnControlAnimate() override;
   void UpdateControlRect(CRect rect, BOOL force = FALSE, BOOL update = FALSE);
   // Nothing when hidden or outside the update rectangle; else the control, its areas, its
   // children.
@@ -179,7 +186,8 @@ class CControlBase : public CTavObject {
   BOOL OnScroll(BOOL vertical, BOOL down, CPoint point);
   BOOL OnKeyDown(UINT key, UINT repeat, UINT modifier);
   BOOL OnKeyUp(UINT key, UINT repeat, UINT modifier);
-  // One animation tick for the subtree, hidden controls included; TRUE when any look changed.
+  // One animation tick for the subtree, hidden controls included; TRUE when any control still
+  // moves.
   BOOL OnTimer();
   CControlBase* FindNextTabStop(CControlBase* current);
   CControlBase* FindPrevTabStop(CControlBase* current);

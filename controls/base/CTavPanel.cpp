@@ -360,6 +360,7 @@ void CTavPanel::AttachPlugin(ITavPluginPanel* plugin, HMODULE module, const CStr
   const UINT templateId = dialog ? dialog->GetTemplateId() : 0;
   HWND window = dialog ? dialog->GetSafeHwnd() : nullptr;
   m_plugin->OnInit(templateId, window, m_name, m_rect, &m_hostObject);
+  WakeAnimation();  // the window may be resting already; see OnControlTimer
 }
 
 BOOL CTavPanel::LoadPluginModule(const CString& name, HMODULE& module, ITavPluginPanel*& plugin) {
@@ -600,7 +601,11 @@ BOOL CTavPanel::OnControlScroll(BOOL vertical, BOOL down, CPoint point) {
 }
 
 BOOL CTavPanel::OnControlTimer() {
-  return m_plugin ? m_plugin->OnTimer(0, L"") : CControlBaseFont::OnControlTimer();
+  if (!m_plugin) return CControlBaseFont::OnControlTimer();
+  // A plug-in has no way to ask for ticks when it starts to move, so its window keeps ticking
+  // for it, whatever it answers.
+  WakeAnimation();
+  return m_plugin->OnTimer(0, L"");
 }
 
 LRESULT CTavPanel::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {

@@ -653,6 +653,7 @@ int CTavTabCtrl::SetSelectItem(int index) {
   // A slide needs the page it moves out; the first selection just shows its page.
   m_animating = m_animate && IsValidIndex(m_prevItem);
   m_animateX = m_animateY = 0;
+  if (m_animating) WakeAnimation();
   UpdateControl(FALSE);
   // Last: the handler may add or close tabs.
   SendMessage(NOTIFY_BUTTON_DOWN, static_cast<WPARAM>(index), 0);

@@ -316,6 +316,7 @@ BOOL CTavButton::OnControlMouseMove(UINT, CPoint point) {
   if (m_animate && IsControlVisible() && atRest) {
     if (m_fadeStep == 0) m_fadeStep = m_fadeStepCount / 2;
     m_animating = TRUE;
+    WakeAnimation();
   }
   UpdateControl(FALSE);
   return TRUE;
@@ -344,6 +345,7 @@ BOOL CTavButton::OnControlLButtonUp(UINT, CPoint point) {
   if (!inside && m_animate) {
     m_fadeStep = m_fadeStepCount;
     m_animating = TRUE;
+    WakeAnimation();
   }
   UpdateControl(FALSE);
   if (click) SendMessage(NOTIFY_BUTTON_UP, 0, 0);

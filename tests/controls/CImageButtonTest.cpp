@@ -147,6 +147,51 @@ TEST(CImageButton, EnteringFadesInFromHalfAndLeavingFadesOut) {
   EXPECT_EQ(kRed, fixture.Shown());
 }
 
+TEST(CImageButton, AFadeThatStartsAsksItsWindowForTicks) {
+  // Each input, in order, on one button; whether a fade starts with it.
+  struct Input {
+    const char* what;
+    bool press;  // else a move; a release when `release`
+    bool release;
+    CPoint point;
+    bool startsFade;
+  };
+  const Input inputs[] = {
+      {"enter from rest", false, false, kInside, true},
+      {"move inside", false, false, CPoint(21, 10), false},
+      {"press", true, false, kInside, false},
+      {"move out while pressed", false, false, kOutside, false},
+      {"release outside", false, true, kOutside, true},
+  };
+  FadeFixture fixture;
+  CTavButton* button = fixture.Button();
+  ASSERT_NE(nullptr, button);
+  for (const Input& input : inputs) {
+    SCOPED_TRACE(input.what);
+    fixture.Host().ClearRecords();
+    if (input.press) {
+      button->OnLButtonDown(0, input.point);
+    } else if (input.release) {
+      button->OnLButtonUp(0, input.point);
+    } else {
+      button->OnMouseMove(0, input.point);
+    }
+    EXPECT_EQ(input.startsFade, fixture.Host().WakeRequests() > 0);
+    if (input.startsFade) {
+      EXPECT_TRUE(button->IsFadeRunning());
+    }
+    // Steps of a running fade ask for nothing: the window ticks already.
+    fixture.Host().ClearRecords();
+    fixture.Tick();
+    EXPECT_EQ(0, fixture.Host().WakeRequests());
+  }
+
+  FadeFixture still(L"animate='0'");
+  ASSERT_NE(nullptr, still.Button());
+  still.Button()->OnMouseMove(0, kInside);
+  EXPECT_EQ(0, still.Host().WakeRequests()) << "without the fade a hover needs no ticks";
+}
+
 TEST(CImageButton, ReversingMidFadeContinuesFromTheCurrentStep) {
   FadeFixture fixture;
   CTavButton* button = fixture.Button();

@@ -562,13 +562,21 @@ TEST(CTavPanel, APluginGetsThePanelsCallsAndTheHostOutlivesItsReferences) {
   {
     CTavPanel* panel = LoadPanel(host, LR"(<div name="plug" pos="10,20,110,120"/>)");
     ASSERT_TRUE(panel);
+    host.ClearRecords();
     panel->AttachPlugin(&plugin, nullptr, L"inprocess");
     EXPECT_TRUE(plugin.Saw("OnInit 0 none plug 10,20,110,120"));
     EXPECT_EQ(&plugin, panel->GetPlugin());
+    EXPECT_EQ(1, host.WakeRequests()) << "a plug-in cannot ask for ticks itself";
 
     panel->SetRect(CRect(0, 0, 50, 60));
     EXPECT_TRUE(plugin.Saw("SetRect 0,0,50,60"));
-    EXPECT_TRUE(panel->OnControlTimer());
+    for (BOOL answer : {TRUE, FALSE}) {
+      plugin.answer = answer;
+      host.ClearRecords();
+      EXPECT_EQ(answer, panel->OnControlTimer()) << "the plug-in's answer";
+      EXPECT_EQ(1, host.WakeRequests()) << "the window keeps ticking, whatever the answer";
+    }
+    plugin.answer = TRUE;
     EXPECT_TRUE(plugin.Saw("OnTimer 0 ''"));
     EXPECT_EQ(0, panel->OnControlKeyUp('A', 1, 0));
     EXPECT_FALSE(plugin.SawAny("OnKeyUp"));

@@ -611,8 +611,10 @@ TEST(CTavTabCtrl, TheSlideStepsByTheWidthOverTheCount) {
     ASSERT_NE(nullptr, tabs);
     tabs->SetSelectItem(test.from);
     for (int i = 0; i < 20 && tabs->IsAnimating(); ++i) tabs->OnTimer();
+    fixture.Host().ClearRecords();
     tabs->SetSelectItem(test.to);
     ASSERT_TRUE(tabs->IsAnimating());
+    EXPECT_EQ(1, fixture.Host().WakeRequests()) << "the slide asks its window for ticks";
     for (int tick = 1; tick <= 10; ++tick) {
       EXPECT_TRUE(tabs->IsAnimating());
       EXPECT_TRUE(tabs->OnTimer());
@@ -631,8 +633,10 @@ TEST(CTavTabCtrl, TheFirstSelectionShowsItsPageWithoutASlide) {
       fixture.Load(L"<tabctrl name='tabs' pos='0,0,400,100' tab-height='30' animate='1'/>");
   ASSERT_NE(nullptr, tabs);
   tabs->LoadTabXml(L"page.xml");
+  fixture.Host().ClearRecords();
   EXPECT_EQ(-1, tabs->SetSelectItem(0));
   EXPECT_FALSE(tabs->IsAnimating()) << "there is no page to slide away";
+  EXPECT_EQ(0, fixture.Host().WakeRequests());
   EXPECT_FALSE(tabs->OnTimer());
 }
 

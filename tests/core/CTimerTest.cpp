@@ -1,12 +1,15 @@
-// Multimedia timers: ticks reach the object on the UI thread through its window, and stale
-// ticks (killed, restarted or destroyed timers) are dropped.
+// Timers: ticks reach the object on the UI thread through its window, stale ticks (killed,
+// restarted, suspended or destroyed timers) are dropped, and a timer at rest wakes nothing.
 #include "core/CTimer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include "core/CTickClock.h"
 
 namespace {
 
@@ -44,6 +47,20 @@ class TimedWindow final : public WndStandIn, public CTimer {
 
  private:
   TickLog& m_log;
+};
+
+// Runs its timers on demand: every tick counts and asks `step` whether more are wanted.
+class OnDemandWindow final : public WndStandIn, public CTimer {
+ public:
+  using CTimer::SetTimer;
+  std::function<BOOL()> step = [] { return FALSE; };
+  int ticks = 0;
+
+ protected:
+  void OnTimer(UINT timerId) override {
+    ++ticks;
+    TickOnDemand(timerId, step);
+  }
 };
 
 // A message-only window whose procedure hands tick messages to the CTimer it points at, as an
@@ -259,8 +276,7 @@ TEST(CTimer, StartsAreSeparateAndKillsTakeTheFirstMatch) {
 }
 
 TEST(CTimer, EveryKillGivesTheSystemTimerBack) {
-  // The system has few multimedia timers (Wine: 16); a kill that left one running would make
-  // later starts fail.
+  // A kill that left something running would pile up with every open and close of a window.
   TickLog log;
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
@@ -274,6 +290,153 @@ TEST(CTimer, EveryKillGivesTheSystemTimerBack) {
     timed.KillAllTimers();
     EXPECT_NE(0u, timed.SetTimer(1000, L"d", FALSE));  // the destructor kills this one
   }
+}
+
+TEST(CTimer, FortyObjectsTickAtOnce) {
+  // Far more than the system's multimedia timers (Wine: 16): every open menu, list and
+  // sub-menu holds a timer.
+  const size_t kObjects = 40;
+  std::vector<TickLog> logs(kObjects);  // never resized: the objects keep references
+  std::vector<std::unique_ptr<TickWindow>> windows;
+  std::vector<std::unique_ptr<TimedWindow>> objects;
+  for (size_t i = 0; i < kObjects; ++i) {
+    windows.push_back(std::make_unique<TickWindow>());
+    objects.push_back(std::make_unique<TimedWindow>(logs[i]));
+    windows[i]->SetTarget(objects[i].get());
+    objects[i]->SetTimerWindow(windows[i]->hwnd());
+    ASSERT_NE(0u, objects[i]->SetTimer(30, L"", FALSE)) << i;
+  }
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return std::all_of(logs.begin(), logs.end(),
+                           [](const TickLog& log) { return log.size() >= 3; });
+      },
+      5000));
+  for (size_t i = 0; i < kObjects; ++i) {
+    EXPECT_GE(logs[i].size(), 3u) << i;
+    for (const Tick& tick : logs[i]) EXPECT_EQ(GetCurrentThreadId(), tick.thread);
+  }
+}
+
+TEST(CTimer, ASuspendedTimerKeepsItsRecordPostsNothingAndResumesUnderItsId) {
+  TickLog log;
+  TickWindow window;
+  TimedWindow timed(log);
+  window.SetTarget(&timed);
+  timed.SetTimerWindow(window.hwnd());
+  const UINT id = timed.SetTimer(10, L"fade", TRUE);
+  ASSERT_NE(0u, id);
+  MSG queued;
+  ASSERT_TRUE(WaitForQueuedTick(window.hwnd(), queued));
+
+  EXPECT_TRUE(timed.SuspendTimer(id));
+  EXPECT_TRUE(timed.IsTimerSuspended(id));
+  EXPECT_TRUE(timed.HasTimerId(id));
+  EXPECT_EQ(CString(L"fade"), timed.GetTimerName(id));
+  EXPECT_TRUE(timed.GetTimerAppFlag(id));
+  EXPECT_EQ(static_cast<CTimer*>(&timed), CTimer::FindTimerObject(id));
+  PumpFor(100);  // the tick queued before the suspension arrives now
+  EXPECT_TRUE(log.empty()) << "a tick of a suspended timer is dropped";
+  const int arrived = window.arrivals;
+  PumpFor(200);
+  EXPECT_EQ(arrived, window.arrivals) << "nothing is posted while suspended";
+
+  EXPECT_TRUE(timed.ResumeTimer(id));
+  EXPECT_FALSE(timed.IsTimerSuspended(id));
+  EXPECT_FALSE(timed.DispatchTick(queued.wParam, queued.lParam)) << "nor after the resume";
+  ASSERT_TRUE(PumpUntil([&] { return CountTicks(log, id, TRUE) >= 2; }));
+  for (const Tick& tick : log) EXPECT_EQ(id, tick.id);
+  EXPECT_TRUE(timed.ResumeTimer(id)) << "a running timer runs on";
+}
+
+TEST(CTimer, TheRestOperationsRefuseTimersThatDoNotExist) {
+  TickLog log;
+  TimedWindow timed(log);
+  const UINT id = timed.SetTimer(1000, L"a", FALSE);
+  ASSERT_NE(0u, id);
+  for (UINT unknown : {0u, id + 1000}) {
+    SCOPED_TRACE(unknown);
+    EXPECT_FALSE(timed.SuspendTimer(unknown));
+    EXPECT_FALSE(timed.ResumeTimer(unknown));
+    EXPECT_FALSE(timed.IsTimerSuspended(unknown));
+    timed.WakeTimer(unknown);
+    timed.TickOnDemand(unknown, [] {
+      ADD_FAILURE() << "no step for a timer that does not exist";
+      return FALSE;
+    });
+  }
+  EXPECT_FALSE(timed.IsTimerSuspended(id));
+  timed.KillTimer(id);
+  EXPECT_FALSE(timed.SuspendTimer(id)) << "killed";
+}
+
+TEST(CTimer, AnElapseOfZeroIsRefusedAndLeavesAFailedRecord) {
+  TickLog log;
+  TimedWindow timed(log);
+  EXPECT_EQ(0u, timed.SetTimer(0, L"never", FALSE));
+  EXPECT_TRUE(timed.HasTimerName(L"never"));
+  EXPECT_FALSE(timed.SuspendTimer(0));
+  EXPECT_EQ(0, timed.KillTimer(L"never"));
+}
+
+TEST(CTimer, AnOnDemandTimerRestsAfterATickThatWantsNoMoreUntilItIsWoken) {
+  TickWindow window;
+  OnDemandWindow timed;
+  window.SetTarget(&timed);
+  timed.SetTimerWindow(window.hwnd());
+  int wanted = 3;
+  timed.step = [&wanted] { return wanted-- > 0 ? TRUE : FALSE; };
+  const UINT id = timed.SetTimer(10, L"", FALSE);
+  ASSERT_NE(0u, id);
+
+  // Three ticks that want more, then one that does not: the timer rests.
+  ASSERT_TRUE(PumpUntil([&] { return timed.IsTimerSuspended(id); }));
+  EXPECT_EQ(4, timed.ticks);
+  PumpFor(150);
+  EXPECT_EQ(4, timed.ticks);
+
+  // A wake brings one tick, which wants nothing more.
+  timed.WakeTimer(id);
+  EXPECT_FALSE(timed.IsTimerSuspended(id));
+  ASSERT_TRUE(PumpUntil([&] { return timed.IsTimerSuspended(id); }));
+  EXPECT_EQ(5, timed.ticks);
+
+  // A wake that comes while a tick runs keeps the timer going, though the tick wants nothing.
+  bool wakeInStep = true;
+  timed.step = [&] {
+    if (wakeInStep) timed.WakeTimer(id);
+    wakeInStep = false;
+    return FALSE;
+  };
+  timed.WakeTimer(id);
+  ASSERT_TRUE(PumpUntil([&] { return timed.IsTimerSuspended(id); }));
+  EXPECT_EQ(7, timed.ticks);
+  PumpFor(150);
+  EXPECT_EQ(7, timed.ticks);
+}
+
+TEST(CTimer, TheClockWakesNoMoreOnceNoTimerRuns) {
+  CTickClock* clock = CTickClock::Instance();
+  ASSERT_NE(nullptr, clock);
+  TickLog log;
+  TickWindow window;
+  TimedWindow timed(log);
+  window.SetTarget(&timed);
+  timed.SetTimerWindow(window.hwnd());
+  const UINT suspended = timed.SetTimer(10, L"suspended", FALSE);
+  const UINT killed = timed.SetTimer(15, L"killed", FALSE);
+  ASSERT_TRUE(PumpUntil([&] {
+    return CountTicks(log, suspended, FALSE) >= 2 && CountTicks(log, killed, FALSE) >= 2;
+  }));
+  timed.SuspendTimer(suspended);
+  timed.KillTimer(killed);
+  // The clock's last wait, planned before, ends with nothing to post.
+  ASSERT_TRUE(PumpUntil([clock] { return clock->IsResting() != FALSE; }));
+  const UINT wakes = clock->GetWakeCount();
+  const int arrived = window.arrivals;
+  PumpFor(300);
+  EXPECT_EQ(wakes, clock->GetWakeCount());
+  EXPECT_EQ(arrived, window.arrivals);
 }
 
 TEST(CTimer, ResolutionFollowsTheDevicesPeriodRange) {

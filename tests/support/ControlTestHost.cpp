@@ -84,6 +84,7 @@ DWORD ControlTestHost::PixelRgb(int x, int y) const {
 void ControlTestHost::ClearRecords() {
   m_updates.clear();
   m_messages.clear();
+  m_wakeRequests = 0;
 }
 
 BOOL ControlTestHost::MakeSurface() {

@@ -39,6 +39,8 @@ class ControlTestHost : public CTavObject {
   // Records the notification and passes it to the root control with that id
   // (OnControlMessage); 0 when no root control has it.
   LRESULT OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) override;
+  // Counts the requests for animation ticks, which a window would answer by ticking again.
+  void OnControlAnimate() override { ++m_wakeRequests; }
 
   // Makes a root control of every element of the snippet (a list of elements, no enclosing
   // element needed); elements that the factory does not know are skipped. FALSE when the text
@@ -62,6 +64,7 @@ class ControlTestHost : public CTavObject {
 
   const std::vector<Update>& Updates() const { return m_updates; }
   const std::vector<Message>& Messages() const { return m_messages; }
+  int WakeRequests() const { return m_wakeRequests; }
   void ClearRecords();
 
  private:
@@ -70,6 +73,7 @@ class ControlTestHost : public CTavObject {
   std::vector<std::unique_ptr<CControlBase>> m_controls;
   std::vector<Update> m_updates;
   std::vector<Message> m_messages;
+  int m_wakeRequests = 0;
   CDC m_dc;
   CBitmap m_dib;
   HGDIOBJ m_oldBitmap = nullptr;    // the memory DC's own bitmap, put back before it is deleted

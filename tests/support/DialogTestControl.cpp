@@ -23,6 +23,10 @@ CControlBase* DialogTestControl::Create(LPCWSTR elementName, HWND hWnd, CTavObje
 HRESULT DialogTestControl::SetAttribute(const CString& name, const CString& value, BOOL loading) {
   HRESULT result = CControlBase::SetAttribute(name, value, loading);
   if (result >= 0) return result;
+  if (name == L"animate") {
+    m_animateTicks = value == L"forever" ? kForever : _wtoi(value);
+    return loading ? 1 : 0;
+  }
   if (name != L"color") return E_FAIL;
   Gdiplus::ARGB argb = ParseColorValue(value);
   m_color = RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
@@ -83,7 +87,15 @@ BOOL DialogTestControl::OnControlLButtonUp(UINT flags, CPoint point) {
 
 BOOL DialogTestControl::OnControlTimer() {
   m_tickThreads.push_back(GetCurrentThreadId());
-  return FALSE;
+  m_tickTimes.push_back(GetTickCount());
+  if (m_animateTicks == 0) return FALSE;
+  if (m_animateTicks != kForever) --m_animateTicks;
+  return TRUE;
+}
+
+void DialogTestControl::Animate(int ticks) {
+  m_animateTicks = ticks;
+  WakeAnimation();
 }
 
 void DialogTestControl::SetColor(COLORREF color) {

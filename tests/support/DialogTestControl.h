@@ -13,8 +13,9 @@
 // controls do; it takes the left button and, when the button comes up over it, tells its parent
 // NOTIFY_BUTTON_UP with the flags in wParam and the packed point in lParam. It writes down what
 // reached it: the mouse hooks with their points, focus changes, and the animation ticks with
-// the thread each ran on. Child elements become child controls, as in a panel, and a child's
-// notification goes back to that child.
+// the thread each ran on. It stays still unless "animate" gives it a number of ticks to move
+// for ("forever" never stops), which it counts down one a tick. Child elements become child
+// controls, as in a panel, and a child's notification goes back to that child.
 class DialogTestControl : public CControlBase {
   TAV_DECLARE_ELEMENT(CControlBase, L"testctl")
 
@@ -39,6 +40,9 @@ class DialogTestControl : public CControlBase {
 
   // A change of content: the cache is drawn again at the next paint.
   void SetColor(COLORREF color);
+  // Starts to move for that many ticks, as an animation that begins does.
+  void Animate(int ticks);
+  int AnimateTicksLeft() const { return m_animateTicks; }
 
   // "move 200,100", "ldown 50,50", "lup -10,-20", in the order they came.
   const std::vector<std::string>& Events() const { return m_events; }
@@ -49,6 +53,10 @@ class DialogTestControl : public CControlBase {
   const std::vector<std::wstring>& Drops() const { return m_drops; }
   // The thread of every animation tick, in order.
   const std::vector<DWORD>& TickThreads() const { return m_tickThreads; }
+  // GetTickCount() at every animation tick, in order.
+  const std::vector<DWORD>& TickTimes() const { return m_tickTimes; }
+
+  static const int kForever = -1;
 
   // Across all controls of the type, in order (UI thread only; the tests clear them): the
   // names of the controls that gained the focus, and of the controls destroyed.
@@ -64,5 +72,7 @@ class DialogTestControl : public CControlBase {
   int m_cacheBuilds = 0;
   std::vector<std::string> m_events;
   std::vector<DWORD> m_tickThreads;
+  std::vector<DWORD> m_tickTimes;
+  int m_animateTicks = 0;  // ticks still to move for; kForever never ends
   std::vector<std::wstring> m_drops;
 };

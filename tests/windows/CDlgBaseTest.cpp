@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/standard/CTavButton.h"
+#include "core/CTickClock.h"
 #include "core/TavSystem.h"
 #include "platform/mfc/CWnd.h"
 #include "tests/support/ClientPicture.h"
@@ -24,6 +26,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScheduledCall.h"
 #include "tests/support/TestImageFile.h"
+#include "tests/support/TickMessageCounter.h"
 #include "controls/standard/CTavPicture.h"
 #include "windows/CWndShadow.h"
 
@@ -718,7 +721,8 @@ TEST(CDlgBase, TheAnimationTickReachesEveryControlOnTheUiThread) {
   DialogPtr dialog = Open(DialogXml(L"width=\"300\" height=\"200\"",
                                     LR"(
       <base><testctl name="top" pos="0,0,20,20"/></base>
-      <body><testctl name="box" pos="30,30,130,130"><testctl name="inner" pos="0,0,20,20"/>
+      <body><testctl name="box" pos="30,30,130,130">
+        <testctl name="inner" pos="0,0,20,20" animate="forever"/>
       </testctl></body>)"));
   ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
   std::vector<DialogTestControl*> controls = {Control(*dialog, L"top"), Control(*dialog, L"box"),
@@ -730,10 +734,73 @@ TEST(CDlgBase, TheAnimationTickReachesEveryControlOnTheUiThread) {
     }
     return true;
   });
+  // One control deep in the tree that moves keeps the whole dialog ticking.
   ASSERT_TRUE(ticked) << "no three ticks within " << kWaitMs << " ms";
   for (DialogTestControl* control : controls) {
     EXPECT_THAT(control->TickThreads(), Each(::GetCurrentThreadId()));
   }
+}
+
+TEST(CDlgBase, AtRestTheAnimationTimerCostsNothingUntilAControlMoves) {
+  DialogTestSystem system;
+  ParkPointer();
+  DialogPtr dialog = Open(DialogXml(L"width=\"300\" height=\"200\"",
+                                    LR"(
+      <body><testctl name="still" pos="0,0,20,20"/>
+      <testctl name="box" pos="30,30,130,130"><testctl name="mover" pos="0,0,20,20"/></testctl>
+      <imgbtn name="fader" pos="150,30,250,70"/></body>)"));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  DialogTestControl* still = Control(*dialog, L"still");
+  DialogTestControl* mover = Control(*dialog, L"mover");
+  auto* fader = dynamic_cast<CTavButton*>(TavSystem::FindControl(dialog.get(), L"fader"));
+  ASSERT_TRUE(still && mover && fader);
+  const UINT timer = dialog->GetAnimationTimer();
+  ASSERT_NE(0u, timer);
+  CTickClock* clock = CTickClock::Instance();
+  ASSERT_NE(nullptr, clock);
+  TickMessageCounter ticks;
+  ASSERT_TRUE(ticks.IsHooked());
+  HWND window = dialog->GetSafeHwnd();
+
+  // Nothing moves from the start: after the first tick the timer rests, and then no tick is
+  // posted, none reaches a control and the clock's thread sleeps.
+  auto expectRest = [&](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_TRUE(MessagePump::RunUntil([&] { return dialog->IsTimerSuspended(timer) != FALSE; }));
+    // The clock's last wait, planned before, ends with nothing to post.
+    ASSERT_TRUE(MessagePump::RunUntil([clock] { return clock->IsResting() != FALSE; }));
+    ticks.Clear();
+    const size_t reached = still->TickThreads().size();
+    const UINT wakes = clock->GetWakeCount();
+    MessagePump::RunFor(300);
+    EXPECT_EQ(0, ticks.For(window));
+    EXPECT_EQ(reached, still->TickThreads().size());
+    EXPECT_EQ(wakes, clock->GetWakeCount());
+  };
+  ASSERT_NO_FATAL_FAILURE(expectRest("after opening"));
+
+  // A control that starts to move wakes the timer; each of its moving ticks and the one still
+  // tick after them reach every control, then the timer rests again.
+  const size_t before = still->TickThreads().size();
+  mover->Animate(3);
+  EXPECT_FALSE(dialog->IsTimerSuspended(timer));
+  ASSERT_TRUE(MessagePump::RunUntil([&] { return dialog->IsTimerSuspended(timer) != FALSE; }));
+  EXPECT_EQ(before + 4, still->TickThreads().size());
+  EXPECT_EQ(still->TickThreads().size(), mover->TickThreads().size());
+  EXPECT_THAT(mover->TickThreads(), Each(::GetCurrentThreadId()));
+  ASSERT_NO_FATAL_FAILURE(expectRest("after the control stopped"));
+
+  // A button's hover fade wakes it too and runs by the dialog's own ticks; so does the fade
+  // back when the pointer leaves (the platform may tell of the leave itself any time, since
+  // the real pointer is elsewhere). The timer rests once the fades are over.
+  SendMouse(*dialog, WM_MOUSEMOVE, 200, 50);
+  ASSERT_TRUE(fader->IsFadeRunning());
+  EXPECT_FALSE(dialog->IsTimerSuspended(timer));
+  ASSERT_TRUE(MessagePump::RunUntil([&] { return !fader->IsFadeRunning(); }));
+  ::SendMessageW(window, WM_MOUSELEAVE, 0, 0);
+  ASSERT_TRUE(MessagePump::RunUntil([&] { return !fader->IsFadeRunning(); }));
+  EXPECT_EQ(0, fader->GetFadeStep());
+  ASSERT_NO_FATAL_FAILURE(expectRest("after the fades"));
 }
 
 TEST(CDlgBase, AnApplicationTimerReachesTheHandlersOnTheUiThread) {

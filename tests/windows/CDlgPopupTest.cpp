@@ -23,6 +23,7 @@
 #include "tests/support/MessagePump.h"
 
 using testing::Contains;
+using testing::Each;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -692,8 +693,8 @@ TEST(CDlgPopup, EndsAPressAndGivesTheCaptureBackWhenDeactivated) {
 
 TEST(CDlgPopup, TicksItsControlsOnTheUiThreadUntilTheCloseBegins) {
   // Not closed by deactivation: windows of tests running beside this one take the activation.
-  Scene scene({{L"popup.xml",
-                PopupFile("width='100' height='60' autoclose='0'", "<testctl name='a'/>")}});
+  Scene scene({{L"popup.xml", PopupFile("width='100' height='60' autoclose='0'",
+                                        "<testctl name='a' animate='forever'/>")}});
   TestPopup* popup = scene.Open(L"popup.xml", Aside(100, 60));
   ASSERT_NE(nullptr, popup);
   DialogTestControl* control = TestControl(*popup, L"a");
@@ -714,6 +715,43 @@ TEST(CDlgPopup, TicksItsControlsOnTheUiThreadUntilTheCloseBegins) {
   ASSERT_EQ(1u, scene.owner.notes.size());
   EXPECT_EQ(ticksWhenTold, ticksAfterwards) << "no tick for controls that are about to go";
   EXPECT_EQ(nullptr, CTimer::FindTimerObject(timer));
+}
+
+TEST(CDlgPopup, FortyOpenAtOnceAllTickAndAllRestWhenTheirControlsStop) {
+  // Menus, lists and sub-menus open many popups; each keeps its own animation timer, far more
+  // than the system's multimedia timers (Wine: 16).
+  Scene scene({{L"popup.xml", PopupFile("width='60' height='40' autoclose='0'",
+                                        "<testctl name='a' animate='forever'/>")}});
+  const size_t kPopups = 40;
+  std::vector<TestPopup*> popups;  // they delete themselves
+  std::vector<DialogTestControl*> controls;
+  for (size_t i = 0; i < kPopups; ++i) {
+    TestPopup* popup = scene.Open(L"popup.xml", Aside(60, 40));
+    ASSERT_NE(nullptr, popup) << i;
+    ASSERT_NE(0u, popup->GetAnimationTimer()) << i;
+    popups.push_back(popup);
+    controls.push_back(TestControl(*popup, L"a"));
+    ASSERT_NE(nullptr, controls.back());
+  }
+  const bool allTicked = MessagePump::RunUntil([&] {
+    return std::all_of(controls.begin(), controls.end(), [](DialogTestControl* control) {
+      return control->TickThreads().size() >= 3;
+    });
+  });
+  for (size_t i = 0; i < kPopups; ++i) {
+    EXPECT_GE(controls[i]->TickThreads().size(), 3u) << i;
+    EXPECT_THAT(controls[i]->TickThreads(), Each(::GetCurrentThreadId())) << i;
+  }
+  ASSERT_TRUE(allTicked);
+
+  for (DialogTestControl* control : controls) control->Animate(0);
+  EXPECT_TRUE(MessagePump::RunUntil([&] {
+    return std::all_of(popups.begin(), popups.end(), [](TestPopup* popup) {
+      return popup->IsTimerSuspended(popup->GetAnimationTimer()) != FALSE;
+    });
+  }));
+  for (TestPopup* popup : popups) popup->CloseWindow();
+  for (TestPopup* popup : popups) EXPECT_TRUE(scene.WaitGone(popup));
 }
 
 TEST(CDlgPopup, AFailedCreateLeavesTheObjectToTheCallerWithNoTimerOrWindow) {

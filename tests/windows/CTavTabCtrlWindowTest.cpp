@@ -139,10 +139,14 @@ TEST(CTavTabCtrlWindow, ShowsItsPagesAndSlidesToAClickedTab) {
   ASSERT_EQ(3, tabs->GetItemCount());
   EXPECT_EQ(kRed, PageLeft(*dialog));
   EXPECT_EQ(kRed, PageRight(*dialog));
+  // At rest before the click, so that the slide has to wake the dialog's ticks.
+  const UINT timer = dialog->GetAnimationTimer();
+  ASSERT_TRUE(MessagePump::RunUntil([&] { return dialog->IsTimerSuspended(timer) != FALSE; }));
 
   Click(*dialog, 150, 15);
   EXPECT_EQ(1, tabs->GetSelectItem());
   ASSERT_TRUE(tabs->IsAnimating());
+  EXPECT_FALSE(dialog->IsTimerSuspended(timer));
   EXPECT_THAT(CallsWithCode(*handler, NOTIFY_BUTTON_DOWN),
               testing::ElementsAre(DialogTestHandler::Call{tabs->GetID(), L"tabctrl.main",
                                                            NOTIFY_BUTTON_DOWN, 1, 0}));
@@ -157,6 +161,8 @@ TEST(CTavTabCtrlWindow, ShowsItsPagesAndSlidesToAClickedTab) {
   MessagePump::Drain();
   EXPECT_EQ(kGreen, PageLeft(*dialog));
   EXPECT_EQ(kGreen, PageRight(*dialog));
+  EXPECT_TRUE(MessagePump::RunUntil([&] { return dialog->IsTimerSuspended(timer) != FALSE; }))
+      << "the slide is over: the ticks rest again";
   ClientPicture(dialog->GetSafeHwnd())
       .SavePng(ClientPicture::ScreenshotPath(L"tabctrl-after-slide.png"));
 }
