@@ -6,11 +6,13 @@
 
 #include <cwchar>
 #include <memory>
+#include <string>
 
 #include "bench/support/BenchDialog.h"
 #include "bench/support/BenchSystem.h"
 #include "bench/support/BenchTable.h"
 #include "bench/support/MessagePump.h"
+#include "bench/support/SamplingProfiler.h"
 #include "bench/support/Stopwatch.h"
 #include "core/ImageHelpers.h"
 #include "core/TavSystem.h"
@@ -76,10 +78,13 @@ void DialogBuild(benchmark::State& state) {
   if (!xml || !strip) return state.SkipWithError("the dialog or its strip is not in the package");
   double floor = 0;
   double decode = 0;
+  const std::string phase = std::string(kName) + "/" + std::to_string(count);
   for (auto _ : state) {
+    auto timed = std::make_unique<SamplingProfiler::Phase>(phase);
     Stopwatch watch;
     auto dialog = std::make_unique<BenchDialog>(name);
     state.SetIterationTime(watch.Seconds());
+    timed.reset();
     if (!dialog->IsOpen()) return state.SkipWithError("the dialog could not be made");
     dialog.reset();
     MessagePump::Drain();
