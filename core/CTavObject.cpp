@@ -1,5 +1,7 @@
 #include "core/CTavObject.h"
 
+#include <cwchar>
+
 #include "core/CTavHandler.h"
 #include "core/TavSystem.h"
 
@@ -55,16 +57,22 @@ BOOL CTavObject::Load(CXmlNode element) {
   // Position rules depend on other attributes ("width", "height"), so "pos" waits until the
   // rest are in place, whatever their order in the file.
   CString pos;
+  // One name and one value for the whole walk: each keeps its buffer, so only a text longer
+  // than any before it is allocated.
+  CString name;
+  CString value;
   for (CXmlAttribute attribute = element.GetFirstAttribute(); attribute.IsValid();
        attribute = attribute.GetNextAttribute()) {
-    CString name = attribute.GetName();
-    if (name == L"pos") {
+    LPCWSTR attributeName = attribute.GetName();
+    if (std::wcscmp(attributeName, L"pos") == 0) {
       pos = attribute.GetValue();
       continue;
     }
-    if (FAILED(SetAttribute(name, attribute.GetValue(), TRUE))) {
+    name = attributeName;
+    value = attribute.GetValue();
+    if (FAILED(SetAttribute(name, value, TRUE))) {
       TavSystem::LogEvent(1, L"<%s name=\"%s\">: attribute %s=\"%s\" not applied",
-                          element.GetName(), m_name, name, CString(attribute.GetValue()));
+                          element.GetName(), m_name, name, value);
     }
   }
   if (!pos.IsEmpty()) SetAttribute(L"pos", pos, TRUE);
