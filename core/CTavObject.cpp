@@ -45,18 +45,25 @@ HRESULT CTavObject::SetAttribute(const CString& name, const CString& value, BOOL
 }
 
 BOOL CTavObject::InitAttributeInfo() {
+  m_baseInfoPending = true;
+  return TRUE;
+}
+
+CTavObject::AttributeInfoTable& CTavObject::GetAttributeInfo() {
+  if (!m_baseInfoPending) return m_attributeInfo;
+  m_baseInfoPending = false;
   for (LPCWSTR name : {L"id", L"name"}) {
     TavObjectAttributeInfo info;
     info.name = name;
     m_attributeInfo.SetAt(name, info);
   }
-  return TRUE;
+  return m_attributeInfo;
 }
 
 BOOL CTavObject::Load(CXmlNode element) {
   // Position rules depend on other attributes ("width", "height"), so "pos" waits until the
   // rest are in place, whatever their order in the file.
-  CString pos;
+  CXmlAttribute pos;
   // One name and one value for the whole walk: each keeps its buffer, so only a text longer
   // than any before it is allocated.
   CString name;
@@ -65,7 +72,7 @@ BOOL CTavObject::Load(CXmlNode element) {
        attribute = attribute.GetNextAttribute()) {
     LPCWSTR attributeName = attribute.GetName();
     if (std::wcscmp(attributeName, L"pos") == 0) {
-      pos = attribute.GetValue();
+      pos = attribute;
       continue;
     }
     name = attributeName;
@@ -75,7 +82,11 @@ BOOL CTavObject::Load(CXmlNode element) {
                           element.GetName(), m_name, name, value);
     }
   }
-  if (!pos.IsEmpty()) SetAttribute(L"pos", pos, TRUE);
+  if (pos.IsValid() && *pos.GetValue()) {
+    name = L"pos";
+    value = pos.GetValue();
+    SetAttribute(name, value, TRUE);
+  }
   OnInit();
   return TRUE;
 }
