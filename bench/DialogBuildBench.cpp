@@ -1,16 +1,18 @@
 // Building a dialog: CreateXmlDialog from the package to the end of the dialog's initialisation,
-// against parsing the same XML with pugixml and walking every element and attribute. The part
-// of the build that goes to decoding the buttons' images is measured on its own.
+// against parsing the same XML with pugixml and walking every element and attribute. The decode
+// of the buttons' strip, which only a dialog opened first pays, is measured on its own.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
 #include <cwchar>
 #include <memory>
+#include <string>
 
 #include "bench/support/BenchDialog.h"
 #include "bench/support/BenchSystem.h"
 #include "bench/support/BenchTable.h"
 #include "bench/support/MessagePump.h"
+#include "bench/support/SamplingProfiler.h"
 #include "bench/support/Stopwatch.h"
 #include "core/ImageHelpers.h"
 #include "core/TavSystem.h"
@@ -47,17 +49,13 @@ bool ParseAndWalk(const BYTE* bytes, DWORD size) {
   return true;
 }
 
-// The image work of a build as the framework does it: the strip decoded once, and a copy of
-// it for each button.
-bool DecodeAndCopyStrips(const BYTE* bytes, DWORD size, int count) {
+// The image work a build has to do when the strip is not decoded yet: one decode, which every
+// button then shares.
+bool DecodeStrip(const BYTE* bytes, DWORD size) {
   Gdiplus::Image* decoded = nullptr;
   if (!LoadImageFromMemory(bytes, size, FALSE, decoded)) return false;
-  std::unique_ptr<Gdiplus::Image> master(decoded);
-  for (int i = 0; i < count; ++i) {
-    std::unique_ptr<Gdiplus::Image> copy(master->Clone());
-    if (!copy) return false;
-  }
-  return true;
+  std::unique_ptr<Gdiplus::Image> owned(decoded);
+  return owned->GetLastStatus() == Gdiplus::Ok;
 }
 
 void DialogBuild(benchmark::State& state) {
@@ -74,12 +72,18 @@ void DialogBuild(benchmark::State& state) {
   DWORD stripSize = 0;
   const BYTE* strip = tav->ReadZipFile(kStripEntry, stripSize);
   if (!xml || !strip) return state.SkipWithError("the dialog or its strip is not in the package");
+  // As for every dialog opened after the first, the strip is decoded too: one build untimed.
+  if (!BenchDialog(name).IsOpen()) return state.SkipWithError("the dialog could not be made");
+  MessagePump::Drain();
   double floor = 0;
   double decode = 0;
+  const std::string phase = std::string(kName) + "/" + std::to_string(count);
   for (auto _ : state) {
+    auto timed = std::make_unique<SamplingProfiler::Phase>(phase);
     Stopwatch watch;
     auto dialog = std::make_unique<BenchDialog>(name);
     state.SetIterationTime(watch.Seconds());
+    timed.reset();
     if (!dialog->IsOpen()) return state.SkipWithError("the dialog could not be made");
     dialog.reset();
     MessagePump::Drain();
@@ -89,9 +93,7 @@ void DialogBuild(benchmark::State& state) {
     floor += watch.Seconds();
 
     watch.Restart();
-    if (!DecodeAndCopyStrips(strip, stripSize, count)) {
-      return state.SkipWithError("no strip decode");
-    }
+    if (!DecodeStrip(strip, stripSize)) return state.SkipWithError("no strip decode");
     decode += watch.Seconds();
   }
   state.counters["floor"] = BenchTable::Side(floor);
@@ -109,9 +111,10 @@ const bool kRegistered = [] {
   BenchTable::AddRatioTarget(kName, "1000", 20.0);
   BenchTable::AddNote(kName,
                       "framework: CreateXmlDialog to the end of initialisation, the XML and the "
-                      "strip already in the package cache; floor: pugixml parse and walk of the "
-                      "same XML; decode: the strip decoded once and copied for each button, "
-                      "alone");
+                      "strip already in the package cache and the strip decoded (one build "
+                      "before the timed ones); floor: pugixml parse and walk of the same XML; "
+                      "decode: one decode of the strip, alone, which a dialog opened first pays "
+                      "on top (its buttons share the picture)");
   return true;
 }();
 

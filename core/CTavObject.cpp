@@ -1,5 +1,7 @@
 #include "core/CTavObject.h"
 
+#include <cwchar>
+
 #include "core/CTavHandler.h"
 #include "core/TavSystem.h"
 
@@ -43,31 +45,48 @@ HRESULT CTavObject::SetAttribute(const CString& name, const CString& value, BOOL
 }
 
 BOOL CTavObject::InitAttributeInfo() {
+  m_baseInfoPending = true;
+  return TRUE;
+}
+
+CTavObject::AttributeInfoTable& CTavObject::GetAttributeInfo() {
+  if (!m_baseInfoPending) return m_attributeInfo;
+  m_baseInfoPending = false;
   for (LPCWSTR name : {L"id", L"name"}) {
     TavObjectAttributeInfo info;
     info.name = name;
     m_attributeInfo.SetAt(name, info);
   }
-  return TRUE;
+  return m_attributeInfo;
 }
 
 BOOL CTavObject::Load(CXmlNode element) {
   // Position rules depend on other attributes ("width", "height"), so "pos" waits until the
   // rest are in place, whatever their order in the file.
-  CString pos;
+  CXmlAttribute pos;
+  // One name and one value for the whole walk: each keeps its buffer, so only a text longer
+  // than any before it is allocated.
+  CString name;
+  CString value;
   for (CXmlAttribute attribute = element.GetFirstAttribute(); attribute.IsValid();
        attribute = attribute.GetNextAttribute()) {
-    CString name = attribute.GetName();
-    if (name == L"pos") {
-      pos = attribute.GetValue();
+    LPCWSTR attributeName = attribute.GetName();
+    if (std::wcscmp(attributeName, L"pos") == 0) {
+      pos = attribute;
       continue;
     }
-    if (FAILED(SetAttribute(name, attribute.GetValue(), TRUE))) {
+    name = attributeName;
+    value = attribute.GetValue();
+    if (FAILED(SetAttribute(name, value, TRUE))) {
       TavSystem::LogEvent(1, L"<%s name=\"%s\">: attribute %s=\"%s\" not applied",
-                          element.GetName(), m_name, name, CString(attribute.GetValue()));
+                          element.GetName(), m_name, name, value);
     }
   }
-  if (!pos.IsEmpty()) SetAttribute(L"pos", pos, TRUE);
+  if (pos.IsValid() && *pos.GetValue()) {
+    name = L"pos";
+    value = pos.GetValue();
+    SetAttribute(name, value, TRUE);
+  }
   OnInit();
   return TRUE;
 }

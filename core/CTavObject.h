@@ -68,6 +68,13 @@ class CTavObject {
   BOOL RegisterHandler(CTavHandler* handler);
   CTavHandler* GetHandler() const { return m_handler; }
 
+  using AttributeInfoTable =
+      CMap<CString, LPCWSTR, TavObjectAttributeInfo, const TavObjectAttributeInfo&>;
+  // The attribute-info table, holding what InitAttributeInfo put there. Nothing in the
+  // framework reads it, so its entries are made when it is first asked for: every object
+  // would otherwise spend four allocations on them, a fair part of building a control.
+  AttributeInfoTable& GetAttributeInfo();
+
   // Replaces "[key]" by the string table's entry of key.
   static void ReplaceStringKeys(CString& text);
 
@@ -75,9 +82,11 @@ class CTavObject {
   UINT m_id;
   CString m_name;
   CRect m_rect;
-  CMap<CString, LPCWSTR, TavObjectAttributeInfo, const TavObjectAttributeInfo&> m_attributeInfo{10};
   CTavHandler* m_handler = nullptr;  // not owned: the system's handler list owns it
 
  private:
+  AttributeInfoTable m_attributeInfo{10};
+  bool m_baseInfoPending = false;  // "id" and "name" still to be entered
+
   static inline UINT s_nextObjectId = 1000;  // UI thread only
 };

@@ -4,9 +4,7 @@
 
 #include "core/ImageHelpers.h"
 
-namespace {
-
-bool IsAnimated(Gdiplus::Image& image) {
+bool DecodedImageCache::IsAnimated(Gdiplus::Image& image) {
   const UINT dimensions = image.GetFrameDimensionsCount();
   if (dimensions == 0) return false;
   std::vector<GUID> ids(dimensions);
@@ -16,8 +14,6 @@ bool IsAnimated(Gdiplus::Image& image) {
   }
   return false;
 }
-
-}  // namespace
 
 DecodedImageCache::~DecodedImageCache() {
   Clear();
@@ -42,6 +38,24 @@ const DecodedImageCache::Entry* DecodedImageCache::Find(uint64_t key, const BYTE
   return nullptr;
 }
 
+std::shared_ptr<Gdiplus::Image> DecodedImageCache::Share(const BYTE* bytes, DWORD size,
+                                                         BOOL useEmbeddedColorManagement) {
+  if (!bytes || size == 0) return nullptr;
+  const BOOL colorManaged = useEmbeddedColorManagement ? TRUE : FALSE;
+  const uint64_t key = KeyOf(bytes, size, colorManaged);
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (const Entry* known = Find(key, bytes, size, colorManaged)) return known->decoded;
+  }
+  std::unique_ptr<Gdiplus::Image> decoded = DecodeNew(bytes, size, colorManaged);
+  if (!decoded) return nullptr;
+  std::shared_ptr<Gdiplus::Image> image(decoded.release());
+  if (IsAnimated(*image)) return image;
+  std::lock_guard<std::mutex> hold(m_lock);
+  Keep(key, Entry{std::vector<BYTE>(bytes, bytes + size), colorManaged, image});
+  return image;
+}
+
 BOOL DecodedImageCache::Decode(const BYTE* bytes, DWORD size, BOOL useEmbeddedColorManagement,
                                Gdiplus::Image*& image) {
   image = nullptr;
@@ -55,21 +69,29 @@ BOOL DecodedImageCache::Decode(const BYTE* bytes, DWORD size, BOOL useEmbeddedCo
       if (image) return TRUE;
     }
   }
-  Gdiplus::Image* decoded = nullptr;
-  if (!LoadImageFromMemory(bytes, size, colorManaged, decoded)) return FALSE;
-  std::unique_ptr<Gdiplus::Image> master(decoded);
-  if (IsAnimated(*master)) {
-    image = master.release();
+  std::unique_ptr<Gdiplus::Image> decoded = DecodeNew(bytes, size, colorManaged);
+  if (!decoded) return FALSE;
+  // A copy may lose an animated image's frames: the caller takes the one decoded.
+  if (IsAnimated(*decoded)) {
+    image = decoded.release();
     return TRUE;
   }
-  image = master->Clone();
+  image = decoded->Clone();
   if (!image) {
-    image = master.release();  // no copy to be had: the caller takes the only one
+    image = decoded.release();  // no copy to be had: the caller takes the only one
     return TRUE;
   }
   std::lock_guard<std::mutex> hold(m_lock);
-  Keep(key, Entry{std::vector<BYTE>(bytes, bytes + size), colorManaged, std::move(master)});
+  Keep(key, Entry{std::vector<BYTE>(bytes, bytes + size), colorManaged,
+                  std::shared_ptr<Gdiplus::Image>(decoded.release())});
   return TRUE;
+}
+
+std::unique_ptr<Gdiplus::Image> DecodedImageCache::DecodeNew(const BYTE* bytes, DWORD size,
+                                                             BOOL colorManaged) {
+  Gdiplus::Image* decoded = nullptr;
+  if (!LoadImageFromMemory(bytes, size, colorManaged, decoded)) return nullptr;
+  return std::unique_ptr<Gdiplus::Image>(decoded);
 }
 
 void DecodedImageCache::Keep(uint64_t key, Entry entry) {

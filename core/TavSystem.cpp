@@ -5,6 +5,7 @@
 #include <gdiplus.h>
 
 #include <cstdarg>
+#include <cwchar>
 
 #include <shlwapi.h>
 
@@ -49,6 +50,7 @@ TavSystem::~TavSystem() {
   Step(L"zip-cache");
   ClearZipCache();
   m_decodedImages.Clear();
+  m_titleFonts.Clear();
   Step(L"package");
   ClosePackage();
   Step(L"com-uninit");
@@ -202,8 +204,11 @@ void TavSystem::ApplyIndexEntry(CXmlNode entry, CString& style) {
 }
 
 CString TavSystem::GetLanguage() {
+  // The system's default stays what it was at start-up for the program's life, as the tables
+  // filtered by it do; and every font control asks when it is made.
+  static const DWORD systemLanguage = GetSystemDefaultLangID();
   DWORD language = HasInstance() ? s_instance->m_languageId : 0;
-  return LanguageName(language ? language : GetSystemDefaultLangID());
+  return LanguageName(language ? language : systemLanguage);
 }
 
 CString TavSystem::LanguageName(DWORD languageId) {
@@ -332,8 +337,9 @@ CString TavSystem::GetXmlFile(LPCWSTR name) const {
 }
 
 CString TavSystem::GetImageFile(LPCWSTR name) const {
-  CString key = name;
-  if (key.Find(L"skin:") == 0) key = key.Mid(5);
+  if (!name) return CString();
+  // Looked up in place: every image attribute of every control comes here.
+  LPCWSTR key = std::wcsncmp(name, L"skin:", 5) == 0 ? name + 5 : name;
   CString value;
   m_imageFiles.Lookup(key, value);
   return value;
@@ -392,6 +398,10 @@ void TavSystem::AddZipCache(LPCWSTR name, const MemFileInfo& file) {
 }
 
 const BYTE* TavSystem::ReadZipFile(LPCWSTR name, DWORD& size) {
+  return ReadZipEntry(name, size, TRUE);
+}
+
+const BYTE* TavSystem::ReadZipEntry(LPCWSTR name, DWORD& size, BOOL logMissing) {
   size = 0;
   if (!HasPackage()) return nullptr;
   CString entry = name;
@@ -407,7 +417,7 @@ const BYTE* TavSystem::ReadZipFile(LPCWSTR name, DWORD& size) {
     case CZipPackage::ReadResult::kOk:
       break;
     case CZipPackage::ReadResult::kNotFound:
-      LogEvent(4, L"Load zip file %s failed, not found file", entry);
+      if (logMissing) LogEvent(4, L"Load zip file %s failed, not found file", entry);
       return nullptr;
     case CZipPackage::ReadResult::kEmpty:
       LogEvent(4, L"Load zip file %s failed, file is empty", entry);
@@ -440,7 +450,8 @@ BOOL TavSystem::ReadSkinFile(LPCWSTR name, std::vector<BYTE>& bytes) {
 const BYTE* TavSystem::ReadSkinEntry(LPCWSTR name, DWORD& size) {
   size = 0;
   if (!HasPackage()) return nullptr;
-  const BYTE* entry = ReadZipFile(name, size);
+  // The name is first tried as it is: not finding it there is no failure yet.
+  const BYTE* entry = ReadZipEntry(name, size, FALSE);
   return entry ? entry : ReadZipFile(CString(L"skins\\") + name, size);
 }
 
@@ -483,6 +494,40 @@ BOOL TavSystem::LoadImageFile(LPCWSTR name, BOOL useEmbeddedColorManagement,
       });
 }
 
+std::shared_ptr<Gdiplus::Image> TavSystem::LoadSharedImageFile(LPCWSTR name,
+                                                               BOOL useEmbeddedColorManagement) {
+  std::shared_ptr<Gdiplus::Image> image;
+  if (m_skinMemo.Find(name, useEmbeddedColorManagement, image)) return image;
+  LoadSkinFile(
+      name,
+      [&](const CString& path) {
+        std::vector<BYTE> bytes;
+        if (!ReadFileBytes(path, bytes)) return FALSE;
+        image = m_decodedImages.Share(bytes.data(), static_cast<DWORD>(bytes.size()),
+                                      useEmbeddedColorManagement);
+        return image ? TRUE : FALSE;
+      },
+      [&](const BYTE* bytes, DWORD size) {
+        image = m_decodedImages.Share(bytes, size, useEmbeddedColorManagement);
+        return image ? TRUE : FALSE;
+      });
+  // An animated picture is its holder's alone (its frame is chosen on it): never handed on.
+  if (!image || !DecodedImageCache::IsAnimated(*image)) {
+    m_skinMemo.Keep(name, useEmbeddedColorManagement, image);
+  }
+  return image;
+}
+
+TavSystem::BuildScope::BuildScope()
+    : m_system(TavSystem::HasInstance() ? TavSystem::Instance() : nullptr) {
+  if (m_system) m_system->m_skinMemo.BeginBuild();
+}
+
+TavSystem::BuildScope::~BuildScope() {
+  // A system released and made again during the build is not the one to tell.
+  if (m_system && m_system == s_instance) m_system->m_skinMemo.EndBuild();
+}
+
 BOOL TavSystem::LoadImageReference(LPCWSTR reference, BOOL useEmbeddedColorManagement,
                                    Gdiplus::Image*& image) {
   image = nullptr;
@@ -523,7 +568,9 @@ BOOL TavSystem::LoadXmlFile(CXmlDocument& document, LPCWSTR name) {
   }
   CString entry = file;
   DWORD size = 0;
-  if (!ReadZipFile(entry, size)) {
+  // Files named in the XML table usually live in the package's xml folder: a miss at the top
+  // of the package is no failure yet.
+  if (!ReadZipEntry(entry, size, FALSE)) {
     entry = L"xml\\" + file;
     if (!ReadZipFile(entry, size)) {
       LogEvent(4, L"TavSystem::LoadXmlFile %s failed, not found xml in zip file", file);

@@ -7,6 +7,7 @@
 #include <gdiplus.h>
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -16,8 +17,10 @@
 #include "core/CZipPackage.h"
 #include "core/ControlFactory.h"
 #include "core/MemFileInfo.h"
+#include "core/SkinImageMemo.h"
 #include "core/Singleton.h"
 #include "core/TavFontInfo.h"
+#include "core/TitleFontCache.h"
 #include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CMap.h"
 #include "platform/mfc/CSize.h"
@@ -97,6 +100,11 @@ class TavSystem : public Singleton<TavSystem> {
   BOOL LoadIconFile(LPCWSTR name, HICON& icon);
   BOOL LoadBitmapFile(LPCWSTR name, CBitmap& bitmap, CSize& size);
   BOOL LoadImageFile(LPCWSTR name, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image);
+  // The same picture shared read-only with every other holder of that skin content (see
+  // DecodedImageCache); null when it cannot be loaded. While a build runs (BuildScope) each
+  // name is looked up once.
+  std::shared_ptr<Gdiplus::Image> LoadSharedImageFile(LPCWSTR name,
+                                                      BOOL useEmbeddedColorManagement);
   // An image attribute's value: "skin:" names through the image table, a value without '.' as
   // a resource id of type "PNG" and then "BMP", any other value as a file. FALSE for an empty
   // value or an empty table entry; the caller owns the image.
@@ -177,6 +185,22 @@ class TavSystem : public Singleton<TavSystem> {
                        LPARAM lParam);
   void CallHandlersTimer(UINT timerId, const CString& timerName);
 
+  // Marks a dialog, popup or sub-file being built, for as long as it lives: the skin names
+  // its controls load are looked up once (SkinImageMemo). Scopes nest. UI thread.
+  class BuildScope {
+   public:
+    BuildScope();
+    ~BuildScope();
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+
+   private:
+    TavSystem* m_system;  // not owned: the system the build began in, if any
+  };
+
+  // The controls' title fonts, one per face, size and style.
+  TitleFontCache& GetTitleFonts() { return m_titleFonts; }
+
   // Tasks: queued for the task thread, which hands UI tasks to the main dialog.
   CTaskManager* GetTaskManager() { return &m_taskManager; }
   DecodedImageCache& GetDecodedImages() { return m_decodedImages; }
@@ -232,6 +256,8 @@ class TavSystem : public Singleton<TavSystem> {
   // A skin file: on disk (given to fromFile) or else a package entry (given to fromBytes).
   BOOL LoadSkinFile(LPCWSTR name, const std::function<BOOL(const CString& path)>& fromFile,
                     const std::function<BOOL(const BYTE* bytes, DWORD size)>& fromBytes);
+  // ReadZipFile, saying nothing of an entry that is not there unless asked to.
+  const BYTE* ReadZipEntry(LPCWSTR name, DWORD& size, BOOL logMissing);
   // A skin file's package entry: the name, then "skins\" + name.
   const BYTE* ReadSkinEntry(LPCWSTR name, DWORD& size);
   BOOL ParseXmlFile(CXmlDocument& document, const CString& path);
@@ -256,6 +282,8 @@ class TavSystem : public Singleton<TavSystem> {
   CString m_currentStyle;
   CTaskManager m_taskManager;
   DecodedImageCache m_decodedImages;         // emptied before GDI+ stops
+  SkinImageMemo m_skinMemo;                  // empty outside builds
+  TitleFontCache m_titleFonts;               // emptied before GDI+ stops
   std::vector<ControlFactory*> m_factories;  // owned, in registration order
   std::vector<CTavHandler*> m_handlers;      // owned, in registration order
   std::vector<CDlgBase*> m_dialogs;          // owned, in creation order

@@ -4,7 +4,8 @@
 # floor time, ratio (progress goes to stderr). The table is kept as <build>/bench-table.txt and
 # the raw results as <build>/bin/bench.json. Benchmarks are never run by the tests or by CI.
 # Usage: scripts/bench.sh [Google Benchmark flags...], e.g. --benchmark_filter=Hover
-# (BUILD_DIR picks another build folder; PROFILE=1 adds where the time went, by function)
+# (BUILD_DIR picks another build folder; PROFILE=1 adds where the time went, by function and
+# by phase: the timed parts that benchmarks label)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}

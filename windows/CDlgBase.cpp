@@ -209,10 +209,16 @@ HRESULT CDlgBase::SetAttribute(const CString& name, const CString& value, BOOL l
 }
 
 BOOL CDlgBase::OnInitDialog() {
+  m_initialising = TRUE;
   CDialog::OnInitDialog();
-  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
-  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+  // A window made without an icon has none; saying so again costs two trips to the window
+  // system.
+  if (m_icon) {
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+  }
 
+  const TavSystem::BuildScope build;
   CXmlDocument document;
   BOOL parsed = !m_xmlFile.IsEmpty() && TavSystem::Instance()->LoadXmlFile(document, m_xmlFile);
   if (!parsed && !m_xmlText.IsEmpty()) {
@@ -251,8 +257,13 @@ BOOL CDlgBase::OnInitDialog() {
   if (m_font) DeleteObject(m_font);  // a window made again from the same object
   m_font = CreateFontIndirectW(&logFont);
 
-  ::SetWindowPos(m_hWnd, m_topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, m_minSize.cx, m_minSize.cy,
-                 SWP_NOMOVE | SWP_HIDEWINDOW);
+  // Sized and centred in one move: nothing that follows changes the size, and every move of a
+  // window is a trip to the window system.
+  const CPoint centred = GetCenteredPosition(m_minSize);
+  ::SetWindowPos(m_hWnd, m_topmost ? HWND_TOPMOST : HWND_TOP, centred.x, centred.y, m_minSize.cx,
+                 m_minSize.cy, SWP_HIDEWINDOW);
+  // Same size as the template: no WM_SIZE came to give the region.
+  if (m_regionPending) ApplyWindowRegion();
   CRect client;
   GetClientRect(&client);
   if (dlg.IsValid()) {
@@ -262,13 +273,13 @@ BOOL CDlgBase::OnInitDialog() {
   }
   if (!m_appWindow) ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
   LoadBackground();
-  CenterWindow();
   ShowWindow(SW_SHOW);
   CreateShadow();
 
   SetTimerWindow(m_hWnd);
   m_animationTimer = CTimer::SetTimer(30, CString(), FALSE);
-  if (!m_tooltip.Create(this)) TavSystem::LogEvent(2, L"CDlgBase: the tooltip window was not made");
+  // The tooltip window is made when the first tip is shown (SetTooltip): it is a window of its
+  // own, as dear to make as the dialog's, and most dialogs never show a tip.
   m_initialised = TRUE;
   Invalidate(TRUE);
   if (CTavHandler* handler = GetHandler()) handler->OnInit();
@@ -597,12 +608,14 @@ void CDlgBase::SetBkColor(COLORREF color) {
 void CDlgBase::OnSize(UINT type) {
   const bool minimised = type == SIZE_MINIMIZED;
   const bool maximised = type == SIZE_MAXIMIZED;
-  CRect window;
-  GetWindowRect(&window);
   if (!minimised) {
-    // The window owns the region once it is set; a region it refused is ours to delete.
-    HRGN region = CreateRectRgn(0, 0, window.Width(), window.Height());
-    if (region && !SetWindowRgn(region, TRUE)) DeleteObject(region);
+    // The template's size, met while the window is made, gives way at once to the XML's
+    // (OnInitDialog): a region made for it would be replaced before anything showed it.
+    if (m_initialising) {
+      ApplyWindowRegion();
+    } else {
+      m_regionPending = TRUE;
+    }
     m_borderWidth = m_borderHeight = maximised ? 0 : 3;
     ApplyTranslucency();
   }
@@ -618,6 +631,15 @@ void CDlgBase::OnSize(UINT type) {
     if (m_initialised) RefreshHover();
   }
   Invalidate(TRUE);
+}
+
+void CDlgBase::ApplyWindowRegion() {
+  m_regionPending = FALSE;
+  CRect window;
+  GetWindowRect(&window);
+  // The window owns the region once it is set; a region it refused is ours to delete.
+  HRGN region = CreateRectRgn(0, 0, window.Width(), window.Height());
+  if (region && !SetWindowRgn(region, TRUE)) DeleteObject(region);
 }
 
 void CDlgBase::ApplyTranslucency() {
@@ -1275,7 +1297,13 @@ void CDlgBase::OnAutoCloseTimer() {
 
 void CDlgBase::SetTooltip(CControlBase* control, const CString& text, CRect rect,
                           BOOL useControlWidth, int width) {
-  if (!m_tooltip.GetSafeHwnd()) return;
+  if (!m_tooltip.GetSafeHwnd()) {
+    if (text.IsEmpty() || !m_hWnd) return;
+    if (!m_tooltip.Create(this)) {
+      TavSystem::LogEvent(2, L"CDlgBase: the tooltip window was not made");
+      return;
+    }
+  }
   m_tooltip.DelTool(this, kToolId);
   m_tooltip.Activate(FALSE);
   if (text.IsEmpty()) return;

@@ -177,6 +177,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void ApplyControlValues();
   void ApplyStyle();
   void ApplyTranslucency();
+  // A rectangular window region of the window's current size.
+  void ApplyWindowRegion();
   void Paint();
   void PaintInto(HDC target, const CRect& update);
   LRESULT OnNcHitTest(CPoint screenPoint);
@@ -207,6 +209,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
 
   UINT m_templateId;
   BOOL m_initialised = FALSE;
+  BOOL m_initialising = FALSE;  // OnInitDialog has begun (the window has its XML size from then)
+  BOOL m_regionPending = FALSE;  // a size met before that is still without its region
   CString m_xmlFile;
   CString m_xmlText;
   CTavObject* m_parentObject = nullptr;  // not owned: the object that opened the dialog

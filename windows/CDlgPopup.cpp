@@ -191,6 +191,7 @@ BOOL CDlgPopup::Load(CXmlNode element) {
 }
 
 BOOL CDlgPopup::Load(CXmlNode element, BOOL loadChildren) {
+  const TavSystem::BuildScope build;
   if (!CTavObject::Load(element)) return FALSE;
   if (!loadChildren) return TRUE;
   m_rect = CRect(0, 0, m_windowSize.cx, m_windowSize.cy);

@@ -116,20 +116,18 @@ void CControlBaseFont::SetFont(const CString& face, int size, int style) {
 
 BOOL CControlBaseFont::SetImageFile(const CString& name) {
   m_image.reset();
-  Gdiplus::Image* image = nullptr;
-  TavSystem::Instance()->LoadImageFile(name, m_embeddedColorManagement, image);
-  return TakeImage(image);
+  return TakeImage(TavSystem::Instance()->LoadSharedImageFile(name, m_embeddedColorManagement));
 }
 
 BOOL CControlBaseFont::SetImageResource(UINT resourceId, LPCWSTR type) {
   m_image.reset();
   Gdiplus::Image* image = nullptr;
   LoadImageFromResource(resourceId, type, m_embeddedColorManagement, image);
-  return TakeImage(image);
+  return TakeImage(std::shared_ptr<Gdiplus::Image>(image));
 }
 
-BOOL CControlBaseFont::TakeImage(Gdiplus::Image* image) {
-  m_image.reset(image);
+BOOL CControlBaseFont::TakeImage(std::shared_ptr<Gdiplus::Image> image) {
+  m_image = std::move(image);
   if (!m_image) return FALSE;
   // A strip of no frames would divide by zero; it is one frame instead.
   UINT frames = m_frameCount ? m_frameCount : 1;
@@ -160,28 +158,29 @@ BOOL CControlBaseFont::LoadImage(const CString& reference) {
       [this](UINT id, LPCWSTR type) { return SetImageResource(id, type); });
 }
 
-std::unique_ptr<Gdiplus::Font> CControlBaseFont::CreateTitleFont() const {
-  Gdiplus::FontFamily family(m_fontFace);
-  if (family.GetLastStatus() == Gdiplus::Ok) {
-    return std::make_unique<Gdiplus::Font>(&family, static_cast<Gdiplus::REAL>(m_fontSize),
-                                           m_fontStyle, Gdiplus::UnitPixel);
-  }
-  if (!m_missingFaceLogged) {
+Gdiplus::Font* CControlBaseFont::TitleFont() const {
+  const TitleFontCache::Font font =
+      TavSystem::Instance()->GetTitleFonts().Get(m_fontFace, m_fontSize, m_fontStyle);
+  if (font.fallback && !m_missingFaceLogged) {
     TavSystem::LogEvent(4, L"Control %s: font face \"%s\" is not installed, the default is used",
                         m_name, m_fontFace);
     m_missingFaceLogged = true;
   }
-  Gdiplus::FontFamily fallback(TavSystem::GetDefaultFont(L""));
-  const Gdiplus::FontFamily* use =
-      fallback.GetLastStatus() == Gdiplus::Ok ? &fallback : Gdiplus::FontFamily::GenericSansSerif();
-  return std::make_unique<Gdiplus::Font>(use, static_cast<Gdiplus::REAL>(m_fontSize), m_fontStyle,
+  return font.font;
+}
+
+std::unique_ptr<Gdiplus::Font> CControlBaseFont::CreateTitleFont() const {
+  if (Gdiplus::Font* copy = TitleFont()->Clone()) return std::unique_ptr<Gdiplus::Font>(copy);
+  // No copy of a font in error: callers still get a font (one that draws nothing either).
+  return std::make_unique<Gdiplus::Font>(Gdiplus::FontFamily::GenericSansSerif(),
+                                         static_cast<Gdiplus::REAL>(m_fontSize), m_fontStyle,
                                          Gdiplus::UnitPixel);
 }
 
 void CControlBaseFont::DrawTitleText(Gdiplus::Graphics& graphics, const CString& text,
                                      const CRect& box, Gdiplus::Color color) const {
   if (text.IsEmpty() || box.IsRectEmpty()) return;
-  std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
+  Gdiplus::Font* font = TitleFont();
   Gdiplus::StringFormat format;
   const UINT h = GetDrawTextAlign();
   const UINT v = GetDrawTextVAlign();
@@ -196,5 +195,5 @@ void CControlBaseFont::DrawTitleText(Gdiplus::Graphics& graphics, const CString&
                         static_cast<Gdiplus::REAL>(box.Width()),
                         static_cast<Gdiplus::REAL>(box.Height()));
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-  graphics.DrawString(text, text.GetLength(), font.get(), layout, &format, &brush);
+  graphics.DrawString(text, text.GetLength(), font, layout, &format, &brush);
 }

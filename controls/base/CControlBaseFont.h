@@ -57,7 +57,9 @@ class CControlBaseFont : public CControlBase {
   UINT GetFrameCount() const { return m_frameCount; }
 
  protected:
-  // The control's font; a face that the system does not have falls back to the default face.
+  // A copy of the control's font, for the caller to keep; a face that the system does not have
+  // falls back to the default face. Copied from the system's one font of that face, size and
+  // style, which spares finding the face again.
   std::unique_ptr<Gdiplus::Font> CreateTitleFont() const;
   // Writes text in the control's font and alignment, as every control writes its titles.
   void DrawTitleText(Gdiplus::Graphics& graphics, const CString& text, const CRect& box,
@@ -69,12 +71,18 @@ class CControlBaseFont : public CControlBase {
   int m_fontStyle = 0;
   UINT m_hAlign = kAlignLeft;
   UINT m_vAlign = kAlignTop;
-  std::unique_ptr<Gdiplus::Image> m_image;
+  // Shared with every control that loaded the same skin content, and with the system's image
+  // cache: only drawn, never changed (see DecodedImageCache). A control that must change its
+  // picture takes a copy of its own.
+  std::shared_ptr<Gdiplus::Image> m_image;
   CSize m_frameSize;
   UINT m_frameCount = 4;
 
  private:
-  BOOL TakeImage(Gdiplus::Image* image);
+  BOOL TakeImage(std::shared_ptr<Gdiplus::Image> image);
+  // The system's font of the control's face, size and style; says once per control when the
+  // face is missing.
+  Gdiplus::Font* TitleFont() const;
 
   mutable bool m_missingFaceLogged = false;  // say once per control, not at every paint
 };

@@ -243,6 +243,7 @@ BOOL CTavPanel::ApplyXmlFile(const CString& file) {
     return FALSE;
   }
   XmlFileInProgress guard(key);
+  const TavSystem::BuildScope build;
   CXmlDocument document;
   if (!TavSystem::Instance()->LoadXmlFile(document, file)) {
     TavSystem::LogEvent(4, L"CTavPanel::LoadXmlFile %s failed", file);

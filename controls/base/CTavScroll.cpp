@@ -302,20 +302,18 @@ BOOL CTavScroll::OnControlLButtonUp(UINT, CPoint point) {
 }
 
 BOOL CTavScroll::SetImageFile(const CString& name) {
-  Gdiplus::Image* image = nullptr;
-  TavSystem::Instance()->LoadImageFile(name, m_embeddedColorManagement, image);
-  return TakeCellImage(image);
+  return TakeCellImage(TavSystem::Instance()->LoadSharedImageFile(name, m_embeddedColorManagement));
 }
 
 BOOL CTavScroll::SetImageResource(UINT resourceId, LPCWSTR type) {
   Gdiplus::Image* image = nullptr;
   LoadImageFromResource(resourceId, type, m_embeddedColorManagement, image);
-  return TakeCellImage(image);
+  return TakeCellImage(std::shared_ptr<Gdiplus::Image>(image));
 }
 
-BOOL CTavScroll::TakeCellImage(Gdiplus::Image* image) {
+BOOL CTavScroll::TakeCellImage(std::shared_ptr<Gdiplus::Image> image) {
   if (!image) return FALSE;
-  m_image.reset(image);
+  m_image = std::move(image);
   const UINT columns = m_vertical ? 4 : 3;
   const UINT rows = m_vertical ? 3 : 4;
   m_frameSize = CSize(static_cast<int>(m_image->GetWidth() / columns),

@@ -106,7 +106,7 @@ class CTavScroll : public CControlBaseFont {
   void CreateArrows();
   void LayoutArrows();
   // Takes a loaded image and cuts it into the grid's cells; FALSE, keeping the old one, for null.
-  BOOL TakeCellImage(Gdiplus::Image* image);
+  BOOL TakeCellImage(std::shared_ptr<Gdiplus::Image> image);
   // A state change repaints with a fresh cache: the states are drawn into it.
   BOOL ChangeThumb(int state, BOOL overBar);
   // The new position to the parent.

@@ -334,6 +334,7 @@ BOOL CTavTabCtrl::LoadTabXml(const CString& file) {
   }
   {
     TabXmlInProgress guard(key);
+    const TavSystem::BuildScope build;
     for (TabItemInfo& item : m_items) {
       if (item.page) item.page->SetVisible(FALSE);
     }

@@ -35,6 +35,24 @@ int Extend(int start, int size) {
   return ClampToInt(static_cast<double>(start) + size);
 }
 
+// The number at text as wcstod reads it. Positions are nearly always whole numbers, which are
+// read here directly: the runtime's conversion costs microseconds (it allocates and locks),
+// more than the rest of a control's position. Anything else (a fraction, an exponent, a sign,
+// hexadecimal, white space) goes to wcstod, so every text reads as before.
+double ReadNumber(LPCWSTR text) {
+  const int kMaxDigits = 9;  // always exact in a double, and within an int
+  long value = 0;
+  int digits = 0;
+  for (; text[digits] >= L'0' && text[digits] <= L'9'; ++digits) {
+    if (digits == kMaxDigits) return wcstod(text, nullptr);
+    value = value * 10 + (text[digits] - L'0');
+  }
+  const wchar_t next = text[digits];
+  const bool plain = digits > 0 && next != L'.' && next != L'e' && next != L'E' &&
+                     next != L'x' && next != L'X';
+  return plain ? static_cast<double>(value) : wcstod(text, nullptr);
+}
+
 }  // namespace
 
 LPCWSTR ParsePositionItem(LPCWSTR text, PositionItemInfo& item) {
@@ -53,7 +71,7 @@ LPCWSTR ParsePositionItem(LPCWSTR text, PositionItemInfo& item) {
     item.minus = TRUE;
     ++current;
   }
-  item.value = ToItemValue(wcstod(current, nullptr));
+  item.value = ToItemValue(ReadNumber(current));
   // Searched from where the number starts, not where wcstod stopped: under a locale with a
   // decimal comma wcstod would otherwise swallow the separator and merge two items.
   LPCWSTR comma = wcschr(current, L',');

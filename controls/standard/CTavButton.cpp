@@ -107,16 +107,15 @@ HRESULT CTavButton::OnAttributeImageBtn(const CString& value, BOOL loading) {
 
 BOOL CTavButton::SetBtnImageFile(const CString& name) {
   const bool hadIcon = DropIcon();
-  Gdiplus::Image* icon = nullptr;
-  TavSystem::Instance()->LoadImageFile(name, m_embeddedColorManagement, icon);
-  return TakeIcon(icon, hadIcon);
+  return TakeIcon(TavSystem::Instance()->LoadSharedImageFile(name, m_embeddedColorManagement),
+                  hadIcon);
 }
 
 BOOL CTavButton::SetBtnImageResource(UINT resourceId, LPCWSTR type) {
   const bool hadIcon = DropIcon();
   Gdiplus::Image* icon = nullptr;
   LoadImageFromResource(resourceId, type, m_embeddedColorManagement, icon);
-  return TakeIcon(icon, hadIcon);
+  return TakeIcon(std::shared_ptr<Gdiplus::Image>(icon), hadIcon);
 }
 
 bool CTavButton::DropIcon() {
@@ -126,8 +125,8 @@ bool CTavButton::DropIcon() {
   return had;
 }
 
-BOOL CTavButton::TakeIcon(Gdiplus::Image* icon, bool hadIcon) {
-  m_icon.reset(icon);
+BOOL CTavButton::TakeIcon(std::shared_ptr<Gdiplus::Image> icon, bool hadIcon) {
+  m_icon = std::move(icon);
   if (m_icon) {
     m_iconSize = CSize(static_cast<int>(m_icon->GetWidth()), static_cast<int>(m_icon->GetHeight()));
   }

@@ -73,7 +73,7 @@ class CTavButton : public CControlBaseFont {
   BOOL GetStripFrame(int index, Gdiplus::Rect& source) const;
   // TRUE when there was an icon to drop.
   bool DropIcon();
-  BOOL TakeIcon(Gdiplus::Image* icon, bool hadIcon);
+  BOOL TakeIcon(std::shared_ptr<Gdiplus::Image> icon, bool hadIcon);
   // Sets the state; TRUE when it changed.
   BOOL ChangeState(int state);
 
@@ -84,7 +84,7 @@ class CTavButton : public CControlBaseFont {
   BOOL m_animate = FALSE;
   BOOL m_focused = FALSE;
   BOOL m_showFocus = TRUE;
-  std::unique_ptr<Gdiplus::Image> m_icon;
+  std::shared_ptr<Gdiplus::Image> m_icon;  // "img-btn"; shared and only drawn, as the strip is
   CSize m_iconSize;
   int m_cacheFrames = 0;  // frames the cache was last drawn with
 };

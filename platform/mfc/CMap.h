@@ -117,6 +117,9 @@ class CMap {
 
   Node& Insert(ARG_KEY key, UINT hash) {
     if (m_order.size() >= m_buckets.size()) Grow();
+    // Most maps hold a few entries (every object's attribute-info table holds two): room for
+    // them at once spares a reallocation per map.
+    if (m_order.capacity() == 0) m_order.reserve(kInitialOrderCapacity);
     auto owned = std::make_unique<Node>();
     Node& node = *owned;
     node.key = key;
@@ -149,6 +152,7 @@ class CMap {
   }
 
   static constexpr int kInitialBucketBits = 4;
+  static constexpr size_t kInitialOrderCapacity = 4;
 
   std::vector<Node*> m_buckets;                // chain heads; size 1 << m_bucketBits
   std::vector<std::unique_ptr<Node>> m_order;  // owns the nodes; the iteration order

@@ -343,7 +343,10 @@ bool operator==(const CString& a, const CString& b) {
   return a.Compare(b) == 0;
 }
 bool operator==(const CString& a, LPCWSTR b) {
-  return a.Compare(b) == 0;
+  // Attribute names are compared with long lists of literals: most differ in the first letter.
+  const wchar_t* text = a.GetString();
+  const wchar_t* other = b ? b : L"";
+  return text[0] == other[0] && std::wcscmp(text, other) == 0;
 }
 bool operator==(LPCWSTR a, const CString& b) {
   return b.Compare(a) == 0;
@@ -352,7 +355,7 @@ bool operator!=(const CString& a, const CString& b) {
   return a.Compare(b) != 0;
 }
 bool operator!=(const CString& a, LPCWSTR b) {
-  return a.Compare(b) != 0;
+  return !(a == b);
 }
 bool operator!=(LPCWSTR a, const CString& b) {
   return b.Compare(a) != 0;

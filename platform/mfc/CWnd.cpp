@@ -410,6 +410,17 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   if (!m_hWnd) return;
+  RECT window;
+  ::GetWindowRect(m_hWnd, &window);
+  const CPoint position =
+      GetCenteredPosition(CSize(window.right - window.left, window.bottom - window.top),
+                          pAlternateOwner);
+  ::SetWindowPos(m_hWnd, nullptr, position.x, position.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+CPoint CWnd::GetCenteredPosition(CSize size, CWnd* pAlternateOwner) const {
+  if (!m_hWnd) return CPoint(0, 0);
   const bool child = (GetStyle() & WS_CHILD) != 0;
   HWND centerOn = pAlternateOwner ? pAlternateOwner->m_hWnd
                                   : (child ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER));
@@ -426,10 +437,8 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   if (centerOn && ::IsWindowVisible(centerOn) && !::IsIconic(centerOn)) {
     ::GetWindowRect(centerOn, &target);
   }
-  RECT window;
-  ::GetWindowRect(m_hWnd, &window);
-  const int width = window.right - window.left;
-  const int height = window.bottom - window.top;
+  const int width = size.cx;
+  const int height = size.cy;
   int x = (target.left + target.right) / 2 - width / 2;
   int y = (target.top + target.bottom) / 2 - height / 2;
   if (!child) {  // a popup stays on the work area when it fits there
@@ -440,8 +449,7 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   }
   POINT position = {x, y};
   if (child && ::GetParent(m_hWnd)) ::ScreenToClient(::GetParent(m_hWnd), &position);
-  ::SetWindowPos(m_hWnd, nullptr, position.x, position.y, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return CPoint(position.x, position.y);
 }
 
 void CWnd::GetWindowRect(LPRECT lpRect) const {

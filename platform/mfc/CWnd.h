@@ -18,6 +18,8 @@
 #include <functional>
 
 #include "platform/mfc/CCmdTarget.h"
+#include "platform/mfc/CPoint.h"
+#include "platform/mfc/CSize.h"
 #include "platform/mfc/CString.h"
 
 // RunModalLoop flags. Only MLF_SHOWONIDLE changes anything: the stand-in sends no idle
@@ -99,6 +101,9 @@ class CWnd : public CCmdTarget {
   // Centres the window over its owner (a child: over its parent's client area), or over the
   // given window; over the work area when there is none or it is hidden or minimised.
   void CenterWindow(CWnd* pAlternateOwner = nullptr);
+  // Where CenterWindow would put the window if it were of the given size (in the parent's
+  // client coordinates for a child), so that a window can be sized and placed in one move.
+  CPoint GetCenteredPosition(CSize size, CWnd* pAlternateOwner = nullptr) const;
   void GetWindowRect(LPRECT lpRect) const;
   void GetClientRect(LPRECT lpRect) const;
   void ClientToScreen(LPPOINT lpPoint) const;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -230,6 +231,34 @@ TEST(CTavButton, DrawsTheFrameOfEachStateFromTheStrip) {
     button->SetDisable(FALSE);
     EXPECT_EQ(kRed, shown());
   }
+}
+
+TEST(CTavButton, ButtonsNamingOneSkinFileShareItsPictureAndEachStillDrawsItAlone) {
+  TestSystem system;
+  const std::wstring strip = WriteStrip(system.Folder(), L"strip.png", 12, false);
+  ASSERT_FALSE(strip.empty());
+  const std::wstring button = L"pos='0,0,40,20' image='" + strip + L"' img-btn='" + strip + L"'";
+  auto first = std::make_unique<ControlTestHost>();
+  ASSERT_TRUE(first->LoadControls((L"<button name='b' " + button + L"/>").c_str()));
+  ControlTestHost second;
+  ASSERT_TRUE(second.LoadControls((L"<button name='b' " + button + L"/>"
+                                   L"<button name='own' pos='0,30,40,50' image='201'/>")
+                                      .c_str()));
+  CTavButton* kept = Button(second);
+  ASSERT_NE(nullptr, kept);
+  ASSERT_NE(nullptr, kept->GetImage());
+  EXPECT_EQ(Button(*first)->GetImage(), kept->GetImage()) << "one picture of one content";
+  EXPECT_EQ(Button(*first)->GetBtnImage(), kept->GetBtnImage());
+  EXPECT_NE(kept->GetImage(), Button(second, L"own")->GetImage()) << "another content";
+
+  // Neither the first holder going nor the system's cache emptying takes the picture away.
+  first.reset();
+  TavSystem::Instance()->GetDecodedImages().Clear();
+  ASSERT_TRUE(second.Draw());
+  EXPECT_EQ(kRed, second.PixelRgb(20, 1));
+  EXPECT_TRUE(kept->OnLButtonDown(0, CPoint(20, 10)));
+  ASSERT_TRUE(second.Draw());
+  EXPECT_EQ(kBlue, second.PixelRgb(20, 1));
 }
 
 TEST(CTavButton, StateChangeCopiesAnotherFrameAndContentChangeRedrawsTheCache) {

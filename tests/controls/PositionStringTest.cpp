@@ -55,6 +55,15 @@ TEST(PositionString, ItemParserReadsKindMinusValueAndNext) {
       {L"inf,1", plain, FALSE, FLT_MAX, 4},
       {L"-infinity", plain, TRUE, FLT_MAX, kNoNext},
       {L"nan", plain, FALSE, 0, kNoNext},
+      // Whole numbers are read without the runtime; every other form as wcstod reads it.
+      {L"007,1", plain, FALSE, 7, 4},
+      {L"0x1A", plain, FALSE, 26, kNoNext},
+      {L"5E1", plain, FALSE, 50, kNoNext},
+      {L"12.", plain, FALSE, 12, kNoNext},
+      {L"123456789", plain, FALSE, 123456789.0f, kNoNext},
+      {L"12345678901", plain, FALSE, 12345678901.0f, kNoNext},
+      {L"99999999999999999999", plain, FALSE, 1e20f, kNoNext},
+      {L"%7abc", percent, FALSE, 7, kNoNext},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));

@@ -114,6 +114,22 @@ TEST(CTavObject, IdAttributeReadsTheLeadingNumber) {
   }
 }
 
+TEST(CTavObject, TheAttributeInfoTableHoldsIdAndNameOnceWhenAskedFor) {
+  CTavObject object;
+  CTavObject::AttributeInfoTable& table = object.GetAttributeInfo();
+  EXPECT_EQ(2, table.GetCount());
+  for (LPCWSTR name : {L"id", L"name"}) {
+    TavObjectAttributeInfo info;
+    ASSERT_TRUE(table.Lookup(name, info)) << name;
+    EXPECT_STREQ(name, info.name);
+    EXPECT_EQ(0u, info.value1 | info.value2 | info.value3 | info.value4);
+  }
+  // Asked again, or after the base rule ran again, it keeps the two entries only.
+  object.InitAttributeInfo();
+  EXPECT_EQ(&table, &object.GetAttributeInfo());
+  EXPECT_EQ(2, object.GetAttributeInfo().GetCount());
+}
+
 TEST(CTavObject, ObjectsGetConsecutiveIds) {
   CTavObject first, second, third;
   EXPECT_GE(first.GetID(), 1000u);

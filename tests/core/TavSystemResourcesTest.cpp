@@ -142,6 +142,9 @@ TEST_P(PackageForms, XmlFilesResolveByEveryNameFormAndParseAlike) {
   EXPECT_EQ(L"a\nb & c<d", Attribute(document, L"dlg", L"title"));
   EXPECT_EQ(L"line one\nline two", Attribute(document, L"dlg", L"note"));
 
+  // The XML table's files live in the package's xml folder: finding them there is no failure.
+  EXPECT_EQ(std::string::npos, Log().find("failed")) << Log();
+
   CXmlDocument missing;
   EXPECT_FALSE(m_system->LoadXmlFile(missing, L"no_such_dialog"));
   EXPECT_FALSE(missing.GetChild(L"dlg").IsValid());

@@ -77,6 +77,10 @@ std::vector<std::wstring> Names(const std::vector<CControlBase*>& controls) {
   return names;
 }
 
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT, WPARAM, LPARAM) {
+  return 0;
+}
+
 // The dialog reads the pointer (to refresh the hover state) and the system sends moves of the
 // real pointer; parked in the corner it is over none of the test windows.
 void ParkPointer() {
@@ -218,6 +222,53 @@ TEST(CDlgBase, OpensAsATopLevelWindowOfItsSizeWithBothLayers) {
   const std::string log = system.Log();
   EXPECT_THAT(log, HasSubstr("no control of type bogus"));
   EXPECT_THAT(log, HasSubstr("no control of type unknownthing"));
+}
+
+TEST(CDlgBase, OpensCentredOnTheWorkAreaWithARegionOfItsSize) {
+  DialogTestSystem system;
+  ParkPointer();
+  // The template's own window size: a dialog of that size gets no WM_SIZE when it is sized.
+  HWND plain = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kTemplate),
+                                    nullptr, &PlainDialogProc, 0);
+  ASSERT_TRUE(plain);
+  RECT made;
+  ::GetWindowRect(plain, &made);
+  ::DestroyWindow(plain);
+  const struct {
+    int width, height;
+    const char* what;
+  } sizes[] = {{300, 200, "a size of its own"},
+               {made.right - made.left, made.bottom - made.top, "the template's size"}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.what);
+    DialogPtr dialog(TavSystem::CreateXmlDialog(
+        DialogXml(L"width=\"" + std::to_wstring(size.width) + L"\" height=\"" +
+                      std::to_wstring(size.height) + L"\"",
+                  L"<body/>")
+            .c_str(),
+        nullptr, L"", FALSE, kTemplate, FALSE));
+    ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+    const HWND hWnd = dialog->GetSafeHwnd();
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    ::GetMonitorInfoW(::MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    RECT window;
+    ::GetWindowRect(hWnd, &window);
+    EXPECT_EQ(CRect((work.left + work.right) / 2 - size.width / 2,
+                    (work.top + work.bottom) / 2 - size.height / 2,
+                    (work.left + work.right) / 2 - size.width / 2 + size.width,
+                    (work.top + work.bottom) / 2 - size.height / 2 + size.height),
+              CRect(window));
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(SIMPLEREGION, ::GetWindowRgn(hWnd, region));
+    RECT box;
+    ::GetRgnBox(region, &box);
+    ::DeleteObject(region);
+    EXPECT_EQ(CRect(0, 0, size.width, size.height), CRect(box));
+    EXPECT_EQ(nullptr, reinterpret_cast<HICON>(::SendMessageW(hWnd, WM_GETICON, ICON_BIG, 0)))
+        << "no icon entry, no icon";
+  }
 }
 
 TEST(CDlgBase, DrawsTheBackgroundColourAndTheBaseLayerOverTheBody) {

@@ -514,10 +514,12 @@ TEST(DialogServices, AControlWithATipShowsItThroughTheDialogsTooltip) {
                      L"<testctl name=\"plain\" pos=\"80,10,130,60\"/></body>"));
   ASSERT_TRUE(dialog);
   CToolTipCtrl& tooltip = dialog->GetTooltipCtrl();
-  ASSERT_TRUE(tooltip.GetSafeHwnd());
-  EXPECT_EQ(0, tooltip.GetToolCount());
+  ::SendMessageW(dialog->GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(100, 30));
+  EXPECT_FALSE(tooltip.GetSafeHwnd()) << "the tooltip window waits for the first tip";
   CControlBase* tipped = dialog->FindControl(L"tipped");
   ::SendMessageW(dialog->GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+  ASSERT_TRUE(tooltip.GetSafeHwnd());
+  EXPECT_EQ(dialog->GetSafeHwnd(), ::GetWindow(tooltip.GetSafeHwnd(), GW_OWNER));
   EXPECT_EQ(tipped->GetID(), dialog->GetTooltipCtrlID());
   EXPECT_EQ(1, tooltip.GetToolCount());
 
