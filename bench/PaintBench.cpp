@@ -1,7 +1,7 @@
 // Painting a 1280x800 dialog of 1000 visible buttons. Cached: one full repaint while every
 // button's cached drawing is valid, against the same frames copied with BitBlt into a DIB of the
-// same size. First: the repaint right after every cache was dropped, against the same GDI+ draw
-// calls into a DIB.
+// same size. First: the repaint right after every cache was dropped, against the GDI+ draw calls
+// of the frames that paint shows, into a DIB (and, beside it, the calls of every frame).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -131,6 +131,38 @@ void DrawNineGrid(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const RECT
   }
 }
 
+// For every button, the frame a first paint shows drawn at the button's place: its state's
+// face and the title on it.
+void DrawShownFrames(const DibSurface& dib, Gdiplus::Image* strip,
+                     const std::vector<Button>& buttons) {
+  const int frameWidth = static_cast<int>(strip->GetWidth()) / CTavButton::kStateCount;
+  const int frameHeight = static_cast<int>(strip->GetHeight());
+  const CString face = buttons.front().control->GetFontFace();
+  Gdiplus::Graphics graphics(dib.GetDC());
+  graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+  Gdiplus::FontFamily family(face);
+  const auto size = static_cast<Gdiplus::REAL>(buttons.front().control->GetFontSize());
+  Gdiplus::Font font(&family, size, 0, Gdiplus::UnitPixel);
+  Gdiplus::StringFormat format;
+  format.SetAlignment(Gdiplus::StringAlignmentCenter);
+  format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+  format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+  Gdiplus::SolidBrush brush(Gdiplus::Color(255, 0, 0, 0));
+  for (const Button& button : buttons) {
+    const int frame = button.control->GetState();
+    DrawNineGrid(graphics, strip, button.rect, frame * frameWidth, frameWidth, frameHeight,
+                 nullptr);
+    const CString title = button.control->GetTitle();
+    if (title.IsEmpty()) continue;
+    const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(button.rect.left),
+                             static_cast<Gdiplus::REAL>(button.rect.top),
+                             static_cast<Gdiplus::REAL>(button.rect.right - button.rect.left),
+                             static_cast<Gdiplus::REAL>(button.rect.bottom - button.rect.top));
+    graphics.DrawString(title, title.GetLength(), &font, box, &format, &brush);
+  }
+  graphics.Flush(Gdiplus::FlushIntentionSync);
+}
+
 // For every button, each of its frames drawn at the button's place: the four faces, the fade
 // steps (both faces with their alpha) and the title on each face.
 void DrawFrames(const DibSurface& dib, Gdiplus::Image* strip, const std::vector<Button>& buttons) {
@@ -194,6 +226,7 @@ void PaintFirst(benchmark::State& state) {
   const std::vector<Button> buttons = ButtonsOf(*dialog);
   if (!dib.IsValid() || buttons.empty()) return state.SkipWithError("no DIB or no buttons");
   double floor = 0;
+  double everyFrame = 0;
   for (auto _ : state) {
     dialog->Get()->ResetControl();
     Stopwatch watch;
@@ -201,10 +234,15 @@ void PaintFirst(benchmark::State& state) {
     state.SetIterationTime(watch.Seconds());
 
     watch.Restart();
-    DrawFrames(dib, strip.get(), buttons);
+    DrawShownFrames(dib, strip.get(), buttons);
     floor += watch.Seconds();
+
+    watch.Restart();
+    DrawFrames(dib, strip.get(), buttons);
+    everyFrame += watch.Seconds();
   }
   state.counters["floor"] = BenchTable::Side(floor);
+  state.counters["everyFrame"] = BenchTable::Side(everyFrame);
 }
 
 const bool kRegistered = [] {
@@ -213,7 +251,7 @@ const bool kRegistered = [] {
     void (*function)(benchmark::State&);
     int iterations;
   };
-  const Entry entries[] = {{"PaintCached", &PaintCached, 30}, {"PaintFirst", &PaintFirst, 2}};
+  const Entry entries[] = {{"PaintCached", &PaintCached, 30}, {"PaintFirst", &PaintFirst, 3}};
   for (const Entry& entry : entries) {
     benchmark::RegisterBenchmark(entry.name, entry.function)
         ->Arg(kControls)
@@ -222,13 +260,16 @@ const bool kRegistered = [] {
         ->Unit(benchmark::kMillisecond);
   }
   BenchTable::AddRatioTarget("PaintCached", std::to_string(kControls), 1.2);
+  BenchTable::AddRatioTarget("PaintFirst", std::to_string(kControls), 1.2);
   BenchTable::AddNote("PaintCached",
                       "framework: InvalidateRect then UpdateWindow (WM_PAINT, to the screen); "
                       "toDIB: the same paint through WM_PRINTCLIENT into a DIB; floor: the "
                       "background fill and BitBlt of each button's current frame into a DIB");
   BenchTable::AddNote("PaintFirst",
-                      "framework: ResetControl then UpdateWindow; floor: the same GDI+ "
-                      "DrawImage and DrawString calls (faces, fade steps, titles) into a DIB");
+                      "framework: ResetControl then UpdateWindow; floor: the GDI+ DrawImage and "
+                      "DrawString calls of the frames the paint shows (each button's face and "
+                      "title) into a DIB; everyFrame: the same calls for every frame (faces, fade "
+                      "steps, titles), the floor before frames were drawn when first shown");
   return true;
 }();
 

@@ -49,6 +49,7 @@ TavSystem::~TavSystem() {
   Step(L"zip-cache");
   ClearZipCache();
   m_decodedImages.Clear();
+  m_titleFonts.Clear();
   Step(L"package");
   ClosePackage();
   Step(L"com-uninit");

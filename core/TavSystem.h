@@ -12,6 +12,7 @@
 
 #include "core/CTaskManager.h"
 #include "core/DecodedImageCache.h"
+#include "core/TitleFontCache.h"
 #include "core/CXmlDocument.h"
 #include "core/CZipPackage.h"
 #include "core/ControlFactory.h"
@@ -180,6 +181,7 @@ class TavSystem : public Singleton<TavSystem> {
   // Tasks: queued for the task thread, which hands UI tasks to the main dialog.
   CTaskManager* GetTaskManager() { return &m_taskManager; }
   DecodedImageCache& GetDecodedImages() { return m_decodedImages; }
+  TitleFontCache& GetTitleFonts() { return m_titleFonts; }
   // A control's notification, handled later on the UI thread; the task's id. UI thread.
   static UINT AddActionTask(UINT controlId, UINT code, WPARAM wParam, LPARAM lParam,
                             const CString& controlName, const CString& action, CTavObject* parent);
@@ -256,6 +258,7 @@ class TavSystem : public Singleton<TavSystem> {
   CString m_currentStyle;
   CTaskManager m_taskManager;
   DecodedImageCache m_decodedImages;         // emptied before GDI+ stops
+  TitleFontCache m_titleFonts;               // emptied before GDI+ stops
   std::vector<ControlFactory*> m_factories;  // owned, in registration order
   std::vector<CTavHandler*> m_handlers;      // owned, in registration order
   std::vector<CDlgBase*> m_dialogs;          // owned, in creation order

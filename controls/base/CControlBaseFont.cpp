@@ -161,21 +161,15 @@ BOOL CControlBaseFont::LoadImage(const CString& reference) {
 }
 
 std::unique_ptr<Gdiplus::Font> CControlBaseFont::CreateTitleFont() const {
-  Gdiplus::FontFamily family(m_fontFace);
-  if (family.GetLastStatus() == Gdiplus::Ok) {
-    return std::make_unique<Gdiplus::Font>(&family, static_cast<Gdiplus::REAL>(m_fontSize),
-                                           m_fontStyle, Gdiplus::UnitPixel);
-  }
-  if (!m_missingFaceLogged) {
+  BOOL faceFound = TRUE;
+  std::unique_ptr<Gdiplus::Font> font =
+      TavSystem::Instance()->GetTitleFonts().Make(m_fontFace, m_fontSize, m_fontStyle, faceFound);
+  if (!faceFound && !m_missingFaceLogged) {
     TavSystem::LogEvent(4, L"Control %s: font face \"%s\" is not installed, the default is used",
                         m_name, m_fontFace);
     m_missingFaceLogged = true;
   }
-  Gdiplus::FontFamily fallback(TavSystem::GetDefaultFont(L""));
-  const Gdiplus::FontFamily* use =
-      fallback.GetLastStatus() == Gdiplus::Ok ? &fallback : Gdiplus::FontFamily::GenericSansSerif();
-  return std::make_unique<Gdiplus::Font>(use, static_cast<Gdiplus::REAL>(m_fontSize), m_fontStyle,
-                                         Gdiplus::UnitPixel);
+  return font;
 }
 
 void CControlBaseFont::DrawTitleText(Gdiplus::Graphics& graphics, const CString& text,
