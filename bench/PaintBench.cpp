@@ -2,6 +2,8 @@
 // button's cached drawing is valid, against the same frames copied with BitBlt into a DIB of the
 // same size. First: the repaint right after every cache was dropped, against the GDI+ draw calls
 // of the frames that paint shows, into a DIB (and, beside it, the calls of every frame).
+// Change: the repaint after two buttons far apart changed their look, against copying their
+// two frames.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -106,6 +108,64 @@ void PaintCached(benchmark::State& state) {
   }
   DeleteObject(background);
   state.counters["toDIB"] = BenchTable::Side(toDib);
+  state.counters["floor"] = BenchTable::Side(floor);
+}
+
+// The two plain buttons nearest the dialog's top-left and bottom-right corners.
+std::vector<Button> FarApart(const std::vector<Button>& buttons) {
+  const Button* first = nullptr;
+  const Button* last = nullptr;
+  for (const Button& button : buttons) {
+    if (button.control->GetAnimate()) continue;  // no fade: one state, one frame
+    if (!first || button.rect.left + button.rect.top < first->rect.left + first->rect.top) {
+      first = &button;
+    }
+    if (!last || button.rect.right + button.rect.bottom > last->rect.right + last->rect.bottom) {
+      last = &button;
+    }
+  }
+  if (!first || !last || first == last) return {};
+  return {*first, *last};
+}
+
+void PaintChange(benchmark::State& state) {
+  BenchSystem system;
+  std::unique_ptr<BenchDialog> dialog = OpenPainted(system, state);
+  if (!dialog) return;
+  BenchTable::AddNote("PaintChange", system.DialogForm());
+  const HWND hWnd = dialog->GetHwnd();
+  RECT client;
+  GetClientRect(hWnd, &client);
+  DibSurface dib(client.right, client.bottom);
+  const std::vector<Button> changed = FarApart(ButtonsOf(*dialog));
+  if (!dib.IsValid() || changed.empty()) return state.SkipWithError("no DIB or no buttons");
+  HBRUSH background = CreateSolidBrush(dialog->Get()->GetBkColor());
+  bool inside = false;
+  double floor = 0;
+  for (auto _ : state) {
+    // Both buttons take the hover face, or give it back: each asks for its own repaint.
+    inside = !inside;
+    for (const Button& button : changed) {
+      const POINT centre = {(button.rect.left + button.rect.right) / 2,
+                            (button.rect.top + button.rect.bottom) / 2};
+      button.control->OnMouseMove(0, inside ? CPoint(centre) : CPoint(-1, -1));
+    }
+    Stopwatch watch;
+    UpdateWindow(hWnd);
+    state.SetIterationTime(watch.Seconds());
+
+    watch.Restart();
+    for (const Button& button : changed) {
+      FillRect(dib.GetDC(), &button.rect, background);
+      const int width = button.rect.right - button.rect.left;
+      BitBlt(dib.GetDC(), button.rect.left, button.rect.top, width,
+             button.rect.bottom - button.rect.top, button.control->GetMemDC().GetSafeHdc(),
+             button.control->GetPaintFrame() * width, 0, SRCCOPY);
+    }
+    GdiFlush();
+    floor += watch.Seconds();
+  }
+  DeleteObject(background);
   state.counters["floor"] = BenchTable::Side(floor);
 }
 
@@ -251,7 +311,8 @@ const bool kRegistered = [] {
     void (*function)(benchmark::State&);
     int iterations;
   };
-  const Entry entries[] = {{"PaintCached", &PaintCached, 30}, {"PaintFirst", &PaintFirst, 3}};
+  const Entry entries[] = {
+      {"PaintCached", &PaintCached, 30}, {"PaintChange", &PaintChange, 200}, {"PaintFirst", &PaintFirst, 3}};
   for (const Entry& entry : entries) {
     benchmark::RegisterBenchmark(entry.name, entry.function)
         ->Arg(kControls)
@@ -265,6 +326,10 @@ const bool kRegistered = [] {
                       "framework: InvalidateRect then UpdateWindow (WM_PAINT, to the screen); "
                       "toDIB: the same paint through WM_PRINTCLIENT into a DIB; floor: the "
                       "background fill and BitBlt of each button's current frame into a DIB");
+  BenchTable::AddNote("PaintChange",
+                      "framework: two buttons at opposite corners change their face (each asks "
+                      "for its repaint), then UpdateWindow; floor: the background fill and "
+                      "BitBlt of those two buttons' frames into a DIB");
   BenchTable::AddNote("PaintFirst",
                       "framework: ResetControl then UpdateWindow; floor: the GDI+ DrawImage and "
                       "DrawString calls of the frames the paint shows (each button's face and "

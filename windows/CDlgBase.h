@@ -15,11 +15,11 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CSize.h"
 #include "platform/mfc/CToolTipCtrl.h"
-#include "core/MemorySurface.h"
 #include "windows/CWndShadow.h"
 #include "windows/ControlValueInfo.h"
 #include "windows/PointerPress.h"
 #include "windows/DialogBackground.h"
+#include "windows/PaintSurface.h"
 
 class CDlgPopup;
 class CTavHandler;
@@ -59,6 +59,9 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   LRESULT OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnControlUpdate(CRect rect, BOOL update, CControlBase* control) override;
   BOOL PreTranslateMessage(MSG* msg) override;
+  // A part of the window whose look changed (null: all of it): drawn again at the next paint.
+  // A repaint asked for any other way copies what the last paints drew.
+  void InvalidateContent(LPCRECT rect);
 
   virtual CTavObject* GetParentObject() const { return m_parentObject; }
   virtual CControlBase* SetControlRect(CControlBase* control, CRect rect);
@@ -171,7 +174,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void ApplyStyle();
   void ApplyTranslucency();
   void Paint();
-  void PaintInto(HDC target, const CRect& update);
+  // Draws what is out of date into the kept surface, then copies the part to the target.
+  void PaintInto(HDC target, const CRect& part);
   LRESULT OnNcHitTest(CPoint screenPoint);
   void OnSize(UINT type);
   void OnMouseMove(UINT flags, CPoint point);
@@ -225,8 +229,7 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   PointerPress m_press;  // the hot control and the state of a press
   BOOL m_embeddedColorManagement = FALSE;
   DialogBackground m_background;
-  std::unique_ptr<MemorySurface> m_paintSurface;  // the window's size, kept between paints
-  CSize m_paintSurfaceSize;
+  PaintSurface m_paint;  // the window's size, kept between paints
   CSize m_bkPictureSize = CSize(100, 100);
   UINT m_autoCloseTimer = 0;
   UINT m_autoCloseDelay = 0;

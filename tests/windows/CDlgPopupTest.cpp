@@ -362,6 +362,41 @@ TEST(CDlgPopup, PaintsAWhiteBodyWithABlueBorderUnderItsControlsWithoutAnImage) {
   EXPECT_TRUE(scene.WaitGone(popup));
 }
 
+// The popup keeps its picture between paints: a control that changes is drawn again alone,
+// over the background, and the rest of the picture stays.
+TEST(CDlgPopup, APaintDrawsAgainOnlyThePartThatChanged) {
+  Scene scene(
+      {{L"popup.xml", PopupFile("width='120' height='80'",
+                                "<testctl name='red' pos='10,10,40,40' color='FF0000'/>"
+                                "<testctl name='green' pos='50,10,80,40' color='00FF00'/>"
+                                "<testctl name='blue' pos='90,10,110,40' color='0000FF'/>")}});
+  TestPopup* popup = scene.Open(L"popup.xml", Aside(120, 80));
+  ASSERT_NE(nullptr, popup);
+  const HWND hWnd = popup->GetSafeHwnd();
+  ::UpdateWindow(hWnd);
+  DialogTestControl* red = TestControl(*popup, L"red");
+  DialogTestControl* green = TestControl(*popup, L"green");
+  DialogTestControl* blue = TestControl(*popup, L"blue");
+  ASSERT_TRUE(red && green && blue);
+  const int redDraws = red->Draws();
+  const int blueDraws = blue->Draws();
+  ASSERT_GT(redDraws, 0);
+
+  green->SetColor(RGB(255, 255, 0));
+  ::UpdateWindow(hWnd);
+  EXPECT_EQ(redDraws, red->Draws());
+  EXPECT_EQ(blueDraws, blue->Draws());
+  ClientPicture picture(hWnd);
+  ASSERT_TRUE(picture.IsValid());
+  EXPECT_EQ(0xFFFF00u, picture.Rgb(60, 20));
+  EXPECT_EQ(kRed, picture.Rgb(20, 20));
+  EXPECT_EQ(kBlue, picture.Rgb(100, 20));
+  EXPECT_EQ(kWhite, picture.Rgb(45, 20));
+  EXPECT_EQ(kBorder, picture.Rgb(0, 40));
+  popup->CloseWindow();
+  EXPECT_TRUE(scene.WaitGone(popup));
+}
+
 TEST(CDlgPopup, DrawsItsBackgroundImageAsTheBkmodeSays) {
   struct Pixel {
     int x, y;
