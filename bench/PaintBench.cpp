@@ -311,8 +311,9 @@ const bool kRegistered = [] {
     void (*function)(benchmark::State&);
     int iterations;
   };
-  const Entry entries[] = {
-      {"PaintCached", &PaintCached, 30}, {"PaintChange", &PaintChange, 200}, {"PaintFirst", &PaintFirst, 3}};
+  const Entry entries[] = {{"PaintCached", &PaintCached, 30},
+                           {"PaintChange", &PaintChange, 200},
+                           {"PaintFirst", &PaintFirst, 3}};
   for (const Entry& entry : entries) {
     benchmark::RegisterBenchmark(entry.name, entry.function)
         ->Arg(kControls)

@@ -534,15 +534,17 @@ void CDlgBase::PaintInto(HDC target, const CRect& part) {
   CRect client;
   GetClientRect(&client);
   if (client.IsRectEmpty() || part.IsRectEmpty()) return;
-  const HDC surface = m_paint.Render(
-      target, CSize(client.Width(), client.Height()), [this](CDC& dc, const CRect& rect) {
-        HBRUSH brush = CreateSolidBrush(m_bkColor);
-        FillRect(dc.GetSafeHdc(), &rect, brush);
-        DeleteObject(brush);
-        m_background.CopyTo(dc.GetSafeHdc(), rect);
-        DrawControl(dc, rect);
-      });
+  const HDC surface = m_paint.Render(target, CSize(client.Width(), client.Height()),
+                                     [this](CDC& dc, const CRect& rect) { DrawPart(dc, rect); });
   if (surface) m_paint.CopyTo(target, part);
+}
+
+void CDlgBase::DrawPart(CDC& dc, const CRect& part) {
+  HBRUSH brush = CreateSolidBrush(m_bkColor);
+  FillRect(dc.GetSafeHdc(), &part, brush);
+  DeleteObject(brush);
+  m_background.CopyTo(dc.GetSafeHdc(), part);
+  DrawControl(dc, part);
 }
 
 void CDlgBase::InvalidateContent(LPCRECT rect) {

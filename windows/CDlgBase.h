@@ -176,6 +176,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void Paint();
   // Draws what is out of date into the kept surface, then copies the part to the target.
   void PaintInto(HDC target, const CRect& part);
+  // The background and every entry over a part of the surface.
+  void DrawPart(CDC& dc, const CRect& part);
   LRESULT OnNcHitTest(CPoint screenPoint);
   void OnSize(UINT type);
   void OnMouseMove(UINT flags, CPoint point);

@@ -792,15 +792,9 @@ void CDlgPopup::PaintInto(HDC target, BOOL layered) {
   CRect client;
   GetClientRect(&client);
   if (client.IsRectEmpty()) return;
-  const HDC memory = m_paint.Render(
-      target, CSize(client.Width(), client.Height()), [this, &client](CDC& dc, const CRect& rect) {
-        SetBkMode(dc.GetSafeHdc(), TRANSPARENT);
-        DrawBackground(dc.GetSafeHdc(), client);
-        DrawWindowContent(dc, client);
-        DrawWindowOverlay(dc, client);
-        for (CControlBase* area : m_areas) area->Draw(dc, rect);
-        for (CControlBase* control : m_controls) control->Draw(dc, rect);
-      });
+  const HDC memory =
+      m_paint.Render(target, CSize(client.Width(), client.Height()),
+                     [this, &client](CDC& dc, const CRect& rect) { DrawPart(dc, client, rect); });
   if (!memory) return;
   if (!layered) {
     BitBlt(target, 0, 0, client.Width(), client.Height(), memory, 0, 0, SRCCOPY);
@@ -814,6 +808,16 @@ void CDlgPopup::PaintInto(HDC target, BOOL layered) {
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(m_translucent), AC_SRC_ALPHA};
   ::UpdateLayeredWindow(m_hWnd, target, &screen, &size, memory, &source, 0, &blend,
                         LayerFlags(m_bkAlpha, m_bkImage != nullptr));
+}
+
+void CDlgPopup::DrawPart(CDC& dc, const CRect& client, const CRect& part) {
+  SetBkMode(dc.GetSafeHdc(), TRANSPARENT);
+  // The window's own drawing covers the whole client; the surface is clipped to the part.
+  DrawBackground(dc.GetSafeHdc(), client);
+  DrawWindowContent(dc, client);
+  DrawWindowOverlay(dc, client);
+  for (CControlBase* area : m_areas) area->Draw(dc, part);
+  for (CControlBase* control : m_controls) control->Draw(dc, part);
 }
 
 void CDlgPopup::DrawBackground(HDC dc, const CRect& client) {

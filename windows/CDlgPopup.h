@@ -160,6 +160,8 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
   void PaintInto(HDC target, BOOL layered);
   // The window's update region is out of date in the kept surface.
   void MarkUpdateStale();
+  // The background, the window's own drawing and every entry over a part of the surface.
+  void DrawPart(CDC& dc, const CRect& client, const CRect& part);
   void DrawBackground(HDC dc, const CRect& client);
   BOOL CreateWindowAt(CWnd* owner, CRect rect);
   void UndoFailedCreate();

@@ -934,8 +934,7 @@ BOOL CTavTabCtrl::BuildCache(CDC& dc, int surfaceWidth, int surfaceHeight) {
   // Every look starts from what the parent drew under the strip, so the images' transparent
   // parts show the background.
   m_strip.Lay(GetMemDC(), dc, m_rect.TopLeft(), StripFrameSize(), kLookCount,
-              m_tabType == kVertical ? FrameStrip::Axis::kHorizontal
-                                     : FrameStrip::Axis::kVertical);
+              m_tabType == kVertical ? FrameStrip::Axis::kHorizontal : FrameStrip::Axis::kVertical);
   // The text colours follow the hovered and selected tabs as they are now, in every look,
   // whenever a look gets drawn.
   m_cacheHoverItem = m_hoverItem;

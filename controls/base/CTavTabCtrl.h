@@ -171,7 +171,8 @@ class CTavTabCtrl : public CControlBaseFont {
 
   // The size of one frame of the strip cache.
   CSize StripFrameSize() const;
-  // Lays out the looks' frames with the background; FALSE when there is no surface.
+  // Makes the memory surface and keeps the background each look starts from; FALSE when there
+  // is no surface.
   BOOL BuildCache(CDC& dc, int width, int height);
   // Draws the look and its copy without close buttons, unless it is drawn already.
   void DrawLook(int look);
@@ -230,8 +231,8 @@ class CTavTabCtrl : public CControlBaseFont {
   std::unique_ptr<Gdiplus::Image> m_tabButtonImage;
   CSize m_tabButtonSize;  // one of its 4 cells
 
-  FrameStrip m_strip;        // the looks of the current cache, and which of them are drawn
-  int m_cacheHoverItem = -1;   // the hovered and selected tabs when the cache was made
+  FrameStrip m_strip;         // the looks of the current cache, and which of them are drawn
+  int m_cacheHoverItem = -1;  // the hovered and selected tabs when the cache was made
   int m_cacheSelectItem = -1;
   std::vector<int> m_drawnButtonStates;  // the states the drawn looks show; empty: none drawn
   CTavPanel* m_shownPage = nullptr;      // not owned: compared only, never followed

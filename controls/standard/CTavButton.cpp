@@ -184,8 +184,8 @@ BOOL CTavButton::BuildCache(CDC& dc, int width, int height) {
 
 void CTavButton::LayTitle(int width, int height) {
   Title& title = m_cacheTitle;
-  const bool sameFont = title.font && title.face == m_fontFace &&
-                        title.fontSize == m_fontSize && title.fontStyle == m_fontStyle;
+  const bool sameFont = title.font && title.face == m_fontFace && title.fontSize == m_fontSize &&
+                        title.fontStyle == m_fontStyle;
   const bool sameText = sameFont && title.text == m_title;
   title.text = m_title;
   if (title.text.IsEmpty()) return;
@@ -279,10 +279,10 @@ void CTavButton::DrawIcon(Gdiplus::Graphics& graphics, int frame) {
   const int shift = frame == kPressed ? 1 : 0;
   // An icon larger than the button must not spill into the neighbouring frames.
   graphics.SetClip(FrameRect(frame, size.cx, size.cy));
-  graphics.DrawImage(m_icon.get(),
-                     Gdiplus::Rect(frame * size.cx + x + shift, y + shift, m_iconSize.cx,
-                                   m_iconSize.cy),
-                     0, 0, m_iconSize.cx, m_iconSize.cy, Gdiplus::UnitPixel);
+  graphics.DrawImage(
+      m_icon.get(),
+      Gdiplus::Rect(frame * size.cx + x + shift, y + shift, m_iconSize.cx, m_iconSize.cy), 0, 0,
+      m_iconSize.cx, m_iconSize.cy, Gdiplus::UnitPixel);
   graphics.ResetClip();
 }
 

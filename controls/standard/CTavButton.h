@@ -83,7 +83,8 @@ class CTavButton : public CControlBaseFont {
     Gdiplus::ARGB colour = 0;
   };
 
-  // Lays out the memory surface with every frame's background; FALSE when there is no surface.
+  // Makes the memory surface and keeps the background each frame starts from; FALSE when there
+  // is no surface.
   BOOL BuildCache(CDC& dc, int width, int height);
   void LayTitle(int width, int height);
   // Draws the frame unless it is drawn already.
@@ -109,8 +110,8 @@ class CTavButton : public CControlBaseFont {
   BOOL m_showFocus = TRUE;
   std::unique_ptr<Gdiplus::Image> m_icon;
   CSize m_iconSize;
-  FrameStrip m_strip;    // the frames of the current cache, and which of them are drawn
-  int m_cacheSteps = 0;  // the fade steps the current cache was made for
+  FrameStrip m_strip;         // the frames of the current cache, and which of them are drawn
+  int m_cacheSteps = 0;       // the fade steps the current cache was made for
   bool m_cacheFocus = false;  // the current cache's state frames carry the focus rectangle
   Title m_cacheTitle;
 };

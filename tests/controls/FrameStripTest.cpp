@@ -87,8 +87,8 @@ std::string FirstDifference(const std::vector<DWORD>& a, const std::vector<DWORD
   for (size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i]) {
       char text[96];
-      snprintf(text, sizeof(text), "first at pixel %u: %06lx, then %06lx",
-               static_cast<unsigned>(i), a[i], b[i]);
+      snprintf(text, sizeof(text), "first at pixel %u: %06lx, then %06lx", static_cast<unsigned>(i),
+               a[i], b[i]);
       return text;
     }
   }
@@ -225,7 +225,10 @@ const StripCase kStripCases[] = {
        return L"<button name='b' pos='10,10,90,40' title='Ok' fontwidth='11' image=" +
               Quote(p.strip) + L"/>";
      },
-     {}, 1, UseButton, CPoint(8, 8)},
+     {},
+     1,
+     UseButton,
+     CPoint(8, 8)},
     {"button with an icon, a title and the focus rectangle",
      [](const Pictures& p) {
        return L"<button name='b' pos='10,10,90,50' title='Go' crtext='255,20,90,10' image=" +
@@ -243,7 +246,8 @@ const StripCase kStripCases[] = {
        return L"<imgbtn name='b' pos='10,10,70,40' title='Off' disable='1' image=" +
               Quote(p.strip) + L"/>";
      },
-     {}, 1,
+     {},
+     1,
      [](CControlBase& control, Painted& painted) {
        control.SetControlDisable(FALSE);
        painted.Paint();
@@ -252,10 +256,11 @@ const StripCase kStripCases[] = {
      CPoint(44, 22)},
     {"horizontal tab strip with texts, a hover image, close buttons and separators",
      [](const Pictures& p) {
-       std::wstring xml = L"<tabctrl name='tabs' pos='5,5,215,115' tab-height='30' tab-top-pading='2' "
-                          L"crhover='255,200,40,40' crpush='255,10,10,90' img-hover=" +
-                          Quote(p.hover) + L" img-tabbtn=" + Quote(p.closeButton) +
-                          L" img-sep=" + Quote(p.separator) + L">";
+       std::wstring xml =
+           L"<tabctrl name='tabs' pos='5,5,215,115' tab-height='30' tab-top-pading='2' "
+           L"crhover='255,200,40,40' crpush='255,10,10,90' img-hover=" +
+           Quote(p.hover) + L" img-tabbtn=" + Quote(p.closeButton) + L" img-sep=" +
+           Quote(p.separator) + L">";
        for (LPCWSTR title : {L"One", L"Two", L"Three"}) {
          xml += L"<tab name='" + std::wstring(title) + L"' title='" + title + L"' image=" +
                 Quote(p.tab) + L"/>";
@@ -265,9 +270,10 @@ const StripCase kStripCases[] = {
      NoHover, 2, UseTabs, CPoint()},
     {"vertical tab strip",
      [](const Pictures& p) {
-       std::wstring xml = L"<tabctrl name='tabs' pos='5,5,215,115' tab-type='vertical' tab-width='70' "
-                          L"img-hover=" +
-                          Quote(p.hover) + L" img-tabbtn=" + Quote(p.closeButton) + L">";
+       std::wstring xml =
+           L"<tabctrl name='tabs' pos='5,5,215,115' tab-type='vertical' tab-width='70' "
+           L"img-hover=" +
+           Quote(p.hover) + L" img-tabbtn=" + Quote(p.closeButton) + L">";
        for (LPCWSTR title : {L"A", L"B"}) {
          xml += L"<tab name='" + std::wstring(title) + L"' title='" + title + L"' image=" +
                 Quote(p.tab) + L"/>";
@@ -277,9 +283,10 @@ const StripCase kStripCases[] = {
      NoHover, 2, UseTabs, CPoint()},
     {"tab strip whose images and padding are larger than the strip",
      [](const Pictures& p) {
-       std::wstring xml = L"<tabctrl name='tabs' pos='5,5,215,115' tab-height='12' "
-                          L"tab-top-pading='4' img-tabbtn=" +
-                          Quote(p.closeButton) + L">";
+       std::wstring xml =
+           L"<tabctrl name='tabs' pos='5,5,215,115' tab-height='12' "
+           L"tab-top-pading='4' img-tabbtn=" +
+           Quote(p.closeButton) + L">";
        for (LPCWSTR title : {L"Tall", L"Taller"}) {
          xml += L"<tab name='" + std::wstring(title) + L"' title='" + title + L"' image=" +
                 Quote(p.tab) + L"/>";
@@ -332,7 +339,8 @@ TEST(FrameStrip, EveryFrameStartsFromTheBackgroundOfTheLayout) {
       EXPECT_EQ(strip.Origin(k), rect.TopLeft());
       for (int x = 0; x < frame.cx; ++x) {
         for (int y = 0; y < frame.cy; ++y) {
-          ASSERT_EQ(target.Pixel(under.x + x, under.y + y), cache.Pixel(rect.left + x, rect.top + y))
+          ASSERT_EQ(target.Pixel(under.x + x, under.y + y),
+                    cache.Pixel(rect.left + x, rect.top + y))
               << "frame " << k << " at " << x << "," << y;
         }
       }
@@ -356,8 +364,7 @@ TEST(FrameStrip, KeepsWhichFramesAreDrawnUntilLaidOutAgain) {
   EXPECT_EQ(0, strip.GetCount());
   EXPECT_FALSE(strip.IsDrawn(0));
   EXPECT_FALSE(strip.BeginFrame(cache.Dc(), 0)) << "nothing is laid out";
-  strip.Lay(cache.Dc(), target.Dc(), CPoint(0, 0), CSize(10, 10), 4,
-            FrameStrip::Axis::kHorizontal);
+  strip.Lay(cache.Dc(), target.Dc(), CPoint(0, 0), CSize(10, 10), 4, FrameStrip::Axis::kHorizontal);
   EXPECT_TRUE(strip.BeginFrame(cache.Dc(), 2));
   EXPECT_FALSE(strip.BeginFrame(cache.Dc(), 4)) << "not a frame of the strip";
   EXPECT_FALSE(strip.BeginFrame(cache.Dc(), -1));
@@ -365,8 +372,7 @@ TEST(FrameStrip, KeepsWhichFramesAreDrawnUntilLaidOutAgain) {
   EXPECT_FALSE(strip.IsDrawn(1));
   EXPECT_FALSE(strip.IsDrawn(4));
   EXPECT_EQ(1, strip.GetDrawnCount());
-  strip.Lay(cache.Dc(), target.Dc(), CPoint(0, 0), CSize(10, 10), 4,
-            FrameStrip::Axis::kHorizontal);
+  strip.Lay(cache.Dc(), target.Dc(), CPoint(0, 0), CSize(10, 10), 4, FrameStrip::Axis::kHorizontal);
   EXPECT_FALSE(strip.IsDrawn(2)) << "a new layout forgets the drawn frames";
   EXPECT_TRUE(strip.BeginFrame(cache.Dc(), 0));
   strip.Forget();
@@ -438,8 +444,8 @@ TEST(FrameStrip, ATabStripDrawsTheHoverLookWhenATabIsFirstHovered) {
   FreshSystem system;
   const Pictures pictures(system.Folder());
   Painted painted(L"<tabctrl name='tabs' pos='5,5,215,115'><tab name='a' title='a' image=" +
-                  Quote(pictures.tab) + L"/><tab name='b' title='b' image=" +
-                  Quote(pictures.tab) + L"/></tabctrl>");
+                  Quote(pictures.tab) + L"/><tab name='b' title='b' image=" + Quote(pictures.tab) +
+                  L"/></tabctrl>");
   auto* tabs = dynamic_cast<CTavTabCtrl*>(painted.Control());
   ASSERT_NE(nullptr, tabs);
   tabs->OnMouseMove(0, CPoint(300, 300));

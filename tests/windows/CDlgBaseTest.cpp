@@ -1,6 +1,7 @@
 // Skinned dialogs as real windows under the test display: made from XML by the system, drawn
-// (read back through WM_PRINTCLIENT, or from the screen after real paints), driven with mouse and key messages sent or posted to the
-// window, run modally, ticked by their timers, and opened and closed many times.
+// (read back through WM_PRINTCLIENT, or from the screen after real paints), driven with mouse and
+// key messages sent or posted to the window, run modally, ticked by their timers, and opened and
+// closed many times.
 #include "windows/CDlgBase.h"
 
 #include <gmock/gmock.h>
@@ -563,7 +564,8 @@ TEST(CDlgBase, ARepaintOfABodyControlRepaintsTheBaseControlOverItAndNothingEarli
 namespace {
 
 // Five controls in a row, each a colour, on the dialog's background.
-const wchar_t kRowXml[] = LR"(
+const wchar_t kRowXml[] =
+    LR"(
       <body>
         <testctl name="c0" pos="10,10,50,50" color="FF0000"/>
         <testctl name="c1" pos="60,10,100,50" color="00FF00"/>

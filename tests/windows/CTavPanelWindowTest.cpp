@@ -188,7 +188,8 @@ TEST(CTavPanelWindow, ContentScrollsByWheelThumbAndPageAndIsDrawnAndHitWhereItSh
 TEST(CTavPanelWindow, AChildThatChangesIsDrawnAgainAloneNotItsPanelsOtherChildren) {
   ::SetCursorPos(0, 0);
   DialogTestSystem system;
-  DialogPtr dialog = Open(LR"(<?xml version="1.0" encoding="utf-8"?>
+  DialogPtr dialog = Open(
+      LR"(<?xml version="1.0" encoding="utf-8"?>
 <dlg width="300" height="240" crbk="336699">
   <body>
     <div name="outer" pos="10,10,290,230">
