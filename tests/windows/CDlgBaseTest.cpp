@@ -637,6 +637,23 @@ TEST(CDlgBase, ControlsThatChangeFarApartAreDrawnAloneNotWhatLiesBetweenThem) {
   EXPECT_EQ(0x336699u, screen.Rgb(105, 30));
 }
 
+// A control that asks its window for a repaint itself, past the repaint requests of its parent,
+// is drawn again as well: its look changed.
+TEST(CDlgBase, AControlsOwnInvalidationCountsAsAChangeOfItsLook) {
+  DialogTestSystem system;
+  DialogPtr dialog = Open(DialogXml(L"width=\"300\" height=\"100\" crbk=\"336699\"", kRowXml));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  const HWND hWnd = dialog->GetSafeHwnd();
+  ::UpdateWindow(hWnd);
+  DialogTestControl* control = Control(*dialog, L"c2");
+  const int builds = control->CacheBuilds();
+  control->SetUpdate(FALSE);
+  const CRect rect = control->GetRect();
+  control->InvalidateRect(&rect);
+  ::UpdateWindow(hWnd);
+  EXPECT_EQ(builds + 1, control->CacheBuilds());
+}
+
 // A control under the changed one draws whole, but the kept surface beyond the changed part
 // must stay as it was: a later whole repaint copies it to the screen.
 TEST(CDlgBase, DrawingAChangedPartLeavesTheRestOfTheKeptSurfaceAsItWas) {
