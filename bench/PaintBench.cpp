@@ -1,7 +1,9 @@
 // Painting a 1280x800 dialog of 1000 visible buttons. Cached: one full repaint while every
 // button's cached drawing is valid, against the same frames copied with BitBlt into a DIB of the
-// same size. First: the repaint right after every cache was dropped, against the same GDI+ draw
-// calls into a DIB.
+// same size. First: the repaint right after every cache was dropped, against the GDI+ draw calls
+// of the frames that paint shows, into a DIB (and, beside it, the calls of every frame).
+// Change: the repaint after two buttons far apart changed their look, against copying their
+// two frames.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -109,6 +111,64 @@ void PaintCached(benchmark::State& state) {
   state.counters["floor"] = BenchTable::Side(floor);
 }
 
+// The two plain buttons nearest the dialog's top-left and bottom-right corners.
+std::vector<Button> FarApart(const std::vector<Button>& buttons) {
+  const Button* first = nullptr;
+  const Button* last = nullptr;
+  for (const Button& button : buttons) {
+    if (button.control->GetAnimate()) continue;  // no fade: one state, one frame
+    if (!first || button.rect.left + button.rect.top < first->rect.left + first->rect.top) {
+      first = &button;
+    }
+    if (!last || button.rect.right + button.rect.bottom > last->rect.right + last->rect.bottom) {
+      last = &button;
+    }
+  }
+  if (!first || !last || first == last) return {};
+  return {*first, *last};
+}
+
+void PaintChange(benchmark::State& state) {
+  BenchSystem system;
+  std::unique_ptr<BenchDialog> dialog = OpenPainted(system, state);
+  if (!dialog) return;
+  BenchTable::AddNote("PaintChange", system.DialogForm());
+  const HWND hWnd = dialog->GetHwnd();
+  RECT client;
+  GetClientRect(hWnd, &client);
+  DibSurface dib(client.right, client.bottom);
+  const std::vector<Button> changed = FarApart(ButtonsOf(*dialog));
+  if (!dib.IsValid() || changed.empty()) return state.SkipWithError("no DIB or no buttons");
+  HBRUSH background = CreateSolidBrush(dialog->Get()->GetBkColor());
+  bool inside = false;
+  double floor = 0;
+  for (auto _ : state) {
+    // Both buttons take the hover face, or give it back: each asks for its own repaint.
+    inside = !inside;
+    for (const Button& button : changed) {
+      const POINT centre = {(button.rect.left + button.rect.right) / 2,
+                            (button.rect.top + button.rect.bottom) / 2};
+      button.control->OnMouseMove(0, inside ? CPoint(centre) : CPoint(-1, -1));
+    }
+    Stopwatch watch;
+    UpdateWindow(hWnd);
+    state.SetIterationTime(watch.Seconds());
+
+    watch.Restart();
+    for (const Button& button : changed) {
+      FillRect(dib.GetDC(), &button.rect, background);
+      const int width = button.rect.right - button.rect.left;
+      BitBlt(dib.GetDC(), button.rect.left, button.rect.top, width,
+             button.rect.bottom - button.rect.top, button.control->GetMemDC().GetSafeHdc(),
+             button.control->GetPaintFrame() * width, 0, SRCCOPY);
+    }
+    GdiFlush();
+    floor += watch.Seconds();
+  }
+  DeleteObject(background);
+  state.counters["floor"] = BenchTable::Side(floor);
+}
+
 // The nine pieces of one strip frame, as the buttons draw their faces.
 void DrawNineGrid(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const RECT& dest, int srcX,
                   int frameWidth, int frameHeight, Gdiplus::ImageAttributes* attributes) {
@@ -129,6 +189,38 @@ void DrawNineGrid(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const RECT
           srcXs[column], srcYs[row], srcWs[column], srcHs[row], Gdiplus::UnitPixel, attributes);
     }
   }
+}
+
+// For every button, the frame a first paint shows drawn at the button's place: its state's
+// face and the title on it.
+void DrawShownFrames(const DibSurface& dib, Gdiplus::Image* strip,
+                     const std::vector<Button>& buttons) {
+  const int frameWidth = static_cast<int>(strip->GetWidth()) / CTavButton::kStateCount;
+  const int frameHeight = static_cast<int>(strip->GetHeight());
+  const CString face = buttons.front().control->GetFontFace();
+  Gdiplus::Graphics graphics(dib.GetDC());
+  graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+  Gdiplus::FontFamily family(face);
+  const auto size = static_cast<Gdiplus::REAL>(buttons.front().control->GetFontSize());
+  Gdiplus::Font font(&family, size, 0, Gdiplus::UnitPixel);
+  Gdiplus::StringFormat format;
+  format.SetAlignment(Gdiplus::StringAlignmentCenter);
+  format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+  format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+  Gdiplus::SolidBrush brush(Gdiplus::Color(255, 0, 0, 0));
+  for (const Button& button : buttons) {
+    const int frame = button.control->GetState();
+    DrawNineGrid(graphics, strip, button.rect, frame * frameWidth, frameWidth, frameHeight,
+                 nullptr);
+    const CString title = button.control->GetTitle();
+    if (title.IsEmpty()) continue;
+    const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(button.rect.left),
+                             static_cast<Gdiplus::REAL>(button.rect.top),
+                             static_cast<Gdiplus::REAL>(button.rect.right - button.rect.left),
+                             static_cast<Gdiplus::REAL>(button.rect.bottom - button.rect.top));
+    graphics.DrawString(title, title.GetLength(), &font, box, &format, &brush);
+  }
+  graphics.Flush(Gdiplus::FlushIntentionSync);
 }
 
 // For every button, each of its frames drawn at the button's place: the four faces, the fade
@@ -194,6 +286,7 @@ void PaintFirst(benchmark::State& state) {
   const std::vector<Button> buttons = ButtonsOf(*dialog);
   if (!dib.IsValid() || buttons.empty()) return state.SkipWithError("no DIB or no buttons");
   double floor = 0;
+  double everyFrame = 0;
   for (auto _ : state) {
     dialog->Get()->ResetControl();
     Stopwatch watch;
@@ -201,10 +294,15 @@ void PaintFirst(benchmark::State& state) {
     state.SetIterationTime(watch.Seconds());
 
     watch.Restart();
-    DrawFrames(dib, strip.get(), buttons);
+    DrawShownFrames(dib, strip.get(), buttons);
     floor += watch.Seconds();
+
+    watch.Restart();
+    DrawFrames(dib, strip.get(), buttons);
+    everyFrame += watch.Seconds();
   }
   state.counters["floor"] = BenchTable::Side(floor);
+  state.counters["everyFrame"] = BenchTable::Side(everyFrame);
 }
 
 const bool kRegistered = [] {
@@ -213,7 +311,9 @@ const bool kRegistered = [] {
     void (*function)(benchmark::State&);
     int iterations;
   };
-  const Entry entries[] = {{"PaintCached", &PaintCached, 30}, {"PaintFirst", &PaintFirst, 2}};
+  const Entry entries[] = {{"PaintCached", &PaintCached, 30},
+                           {"PaintChange", &PaintChange, 200},
+                           {"PaintFirst", &PaintFirst, 3}};
   for (const Entry& entry : entries) {
     benchmark::RegisterBenchmark(entry.name, entry.function)
         ->Arg(kControls)
@@ -222,13 +322,20 @@ const bool kRegistered = [] {
         ->Unit(benchmark::kMillisecond);
   }
   BenchTable::AddRatioTarget("PaintCached", std::to_string(kControls), 1.2);
+  BenchTable::AddRatioTarget("PaintFirst", std::to_string(kControls), 1.2);
   BenchTable::AddNote("PaintCached",
                       "framework: InvalidateRect then UpdateWindow (WM_PAINT, to the screen); "
                       "toDIB: the same paint through WM_PRINTCLIENT into a DIB; floor: the "
                       "background fill and BitBlt of each button's current frame into a DIB");
+  BenchTable::AddNote("PaintChange",
+                      "framework: two buttons at opposite corners change their face (each asks "
+                      "for its repaint), then UpdateWindow; floor: the background fill and "
+                      "BitBlt of those two buttons' frames into a DIB");
   BenchTable::AddNote("PaintFirst",
-                      "framework: ResetControl then UpdateWindow; floor: the same GDI+ "
-                      "DrawImage and DrawString calls (faces, fade steps, titles) into a DIB");
+                      "framework: ResetControl then UpdateWindow; floor: the GDI+ DrawImage and "
+                      "DrawString calls of the frames the paint shows (each button's face and "
+                      "title) into a DIB; everyFrame: the same calls for every frame (faces, fade "
+                      "steps, titles), the floor before frames were drawn when first shown");
   return true;
 }();
 

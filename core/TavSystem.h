@@ -13,6 +13,7 @@
 
 #include "core/CTaskManager.h"
 #include "core/DecodedImageCache.h"
+#include "core/TitleFontCache.h"
 #include "core/CXmlDocument.h"
 #include "core/CZipPackage.h"
 #include "core/ControlFactory.h"
@@ -20,7 +21,6 @@
 #include "core/SkinImageMemo.h"
 #include "core/Singleton.h"
 #include "core/TavFontInfo.h"
-#include "core/TitleFontCache.h"
 #include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CMap.h"
 #include "platform/mfc/CSize.h"

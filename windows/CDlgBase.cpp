@@ -11,7 +11,6 @@
 #include "core/CTavHandler.h"
 #include "core/IBaseTask.h"
 #include "core/ImageHelpers.h"
-#include "core/MemorySurface.h"
 #include "core/CXmlDocument.h"
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
@@ -281,7 +280,7 @@ BOOL CDlgBase::OnInitDialog() {
   // The tooltip window is made when the first tip is shown (SetTooltip): it is a window of its
   // own, as dear to make as the dialog's, and most dialogs never show a tip.
   m_initialised = TRUE;
-  Invalidate(TRUE);
+  InvalidateContent(nullptr);
   if (CTavHandler* handler = GetHandler()) handler->OnInit();
   return TRUE;
 }
@@ -495,7 +494,7 @@ LRESULT CDlgBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY: {
       LRESULT result = CDialog::WindowProc(message, wParam, lParam);
       KillAllTimers();
-      m_paintSurface.reset();
+      m_paint.Release();
       return result;
     }
     case WM_QUERYDRAGICON:
@@ -539,37 +538,35 @@ void CDlgBase::ApplyStyle() {
 void CDlgBase::Paint() {
   PAINTSTRUCT paint;
   HDC target = BeginPaint(m_hWnd, &paint);
+  // The paint DC is clipped to the update region, so copying its bounds copies the region.
   if (target && !IsIconic()) PaintInto(target, paint.rcPaint);
   EndPaint(m_hWnd, &paint);
 }
 
-void CDlgBase::PaintInto(HDC target, const CRect& update) {
+void CDlgBase::PaintInto(HDC target, const CRect& part) {
   CRect client;
   GetClientRect(&client);
-  if (client.IsRectEmpty() || update.IsRectEmpty()) return;
-  // Kept between paints (a window-sized bitmap made for every paint costs more than many of
-  // the copies into it); only the update rectangle is drawn and copied out.
-  const CSize size(client.Width(), client.Height());
-  if (!m_paintSurface || m_paintSurfaceSize != size) {
-    m_paintSurface.reset();
-    m_paintSurface = std::make_unique<MemorySurface>(target, size.cx, size.cy);
-    m_paintSurfaceSize = size;
-  }
-  const HDC surface = m_paintSurface->GetSafeHdc();
-  if (!surface) {
-    m_paintSurface.reset();
-    return;
-  }
+  if (client.IsRectEmpty() || part.IsRectEmpty()) return;
+  const HDC surface = m_paint.Render(target, CSize(client.Width(), client.Height()),
+                                     [this](CDC& dc, const CRect& rect) { DrawPart(dc, rect); });
+  if (surface) m_paint.CopyTo(target, part);
+}
+
+void CDlgBase::DrawPart(CDC& dc, const CRect& part) {
   HBRUSH brush = CreateSolidBrush(m_bkColor);
-  FillRect(surface, &update, brush);
+  FillRect(dc.GetSafeHdc(), &part, brush);
   DeleteObject(brush);
-  m_background.CopyTo(surface, update);
-  CDC dc;
-  dc.Attach(surface);
-  DrawControl(dc, update);
-  dc.Detach();
-  BitBlt(target, update.left, update.top, update.Width(), update.Height(), surface, update.left,
-         update.top, SRCCOPY);
+  m_background.CopyTo(dc.GetSafeHdc(), part);
+  DrawControl(dc, part);
+}
+
+void CDlgBase::InvalidateContent(LPCRECT rect) {
+  if (rect) {
+    m_paint.MarkStale(CRect(rect));
+  } else {
+    m_paint.MarkAllStale();
+  }
+  if (m_hWnd) ::InvalidateRect(m_hWnd, rect, TRUE);
 }
 
 std::array<CDlgBase::Layer*, 4> CDlgBase::DrawingOrder() {
@@ -590,13 +587,13 @@ LRESULT CDlgBase::OnControlUpdate(CRect rect, BOOL update, CControlBase* control
   const auto order = DrawingOrder();
   const CRect repaint =
       LayerDispatch::CollectRepaint({order[0], order[1], order[2], order[3]}, control, rect);
-  ::InvalidateRect(m_hWnd, &repaint, TRUE);
+  InvalidateContent(&repaint);
   return 0;
 }
 
 void CDlgBase::ResetControl() {
   LayerDispatch::InvalidateCaches({&m_bodyAreas, &m_baseAreas, &m_bodyControls, &m_baseControls});
-  if (m_hWnd) Invalidate(TRUE);
+  InvalidateContent(nullptr);
 }
 
 void CDlgBase::SetBkColor(COLORREF color) {
@@ -630,7 +627,12 @@ void CDlgBase::OnSize(UINT type) {
     }
     if (m_initialised) RefreshHover();
   }
-  Invalidate(TRUE);
+  // Minimised, nothing moved; otherwise everything may have.
+  if (minimised) {
+    Invalidate(TRUE);
+  } else {
+    InvalidateContent(nullptr);
+  }
 }
 
 void CDlgBase::ApplyWindowRegion() {

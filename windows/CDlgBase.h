@@ -15,11 +15,11 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CSize.h"
 #include "platform/mfc/CToolTipCtrl.h"
-#include "core/MemorySurface.h"
 #include "windows/CWndShadow.h"
 #include "windows/ControlValueInfo.h"
 #include "windows/PointerPress.h"
 #include "windows/DialogBackground.h"
+#include "windows/PaintSurface.h"
 
 class CDlgPopup;
 class CTavHandler;
@@ -61,6 +61,9 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   // The animation timer ticks again.
   void OnControlAnimate() override;
   BOOL PreTranslateMessage(MSG* msg) override;
+  // A part of the window whose look changed (null: all of it): drawn again at the next paint.
+  // A repaint asked for any other way copies what the last paints drew.
+  void InvalidateContent(LPCRECT rect);
 
   virtual CTavObject* GetParentObject() const { return m_parentObject; }
   virtual CControlBase* SetControlRect(CControlBase* control, CRect rect);
@@ -180,7 +183,10 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   // A rectangular window region of the window's current size.
   void ApplyWindowRegion();
   void Paint();
-  void PaintInto(HDC target, const CRect& update);
+  // Draws what is out of date into the kept surface, then copies the part to the target.
+  void PaintInto(HDC target, const CRect& part);
+  // The background and every entry over a part of the surface.
+  void DrawPart(CDC& dc, const CRect& part);
   LRESULT OnNcHitTest(CPoint screenPoint);
   void OnSize(UINT type);
   void OnMouseMove(UINT flags, CPoint point);
@@ -238,8 +244,7 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   MoveRoute m_bodyRoute;  // which body controls a move reaches
   BOOL m_embeddedColorManagement = FALSE;
   DialogBackground m_background;
-  std::unique_ptr<MemorySurface> m_paintSurface;  // the window's size, kept between paints
-  CSize m_paintSurfaceSize;
+  PaintSurface m_paint;  // the window's size, kept between paints
   CSize m_bkPictureSize = CSize(100, 100);
   UINT m_autoCloseTimer = 0;
   UINT m_autoCloseDelay = 0;

@@ -470,8 +470,16 @@ void CDlgPopup::SetFrameSize(int frameSize) {
 
 void CDlgPopup::Redraw() {
   if (!m_created || !m_hWnd) return;
+  // Called when the window's own drawing changed, which may be anywhere.
+  m_paint.MarkAllStale();
   WindowDC dc(m_hWnd);
   if (dc.Get()) PaintInto(dc.Get(), TRUE);
+}
+
+void CDlgPopup::MarkUpdateStale() {
+  // Whoever asked for the repaint, the invalidated part is what changed: a layered window is
+  // never invalidated by being uncovered.
+  for (const CRect& rect : PaintSurface::UpdateRects(m_hWnd)) m_paint.MarkStale(rect);
 }
 
 void CDlgPopup::RefreshHover() {
@@ -537,13 +545,15 @@ LRESULT CDlgPopup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnNcActivate(static_cast<BOOL>(wParam));
       return TRUE;
     case WM_PAINT: {
+      MarkUpdateStale();
       CPaintDC dc(this);
       if (m_created && dc.GetSafeHdc()) PaintInto(dc.GetSafeHdc(), TRUE);
       return 0;
     }
     case WM_PRINTCLIENT:
       // The same picture into the given DC, without the layered update (which only the screen
-      // shows): what PrintWindow reads back.
+      // shows): what PrintWindow reads back, as the pending paint will leave it.
+      MarkUpdateStale();
       if (m_created && wParam) PaintInto(reinterpret_cast<HDC>(wParam), FALSE);
       return 0;
     case WM_MOUSEMOVE:
@@ -799,22 +809,10 @@ void CDlgPopup::PaintInto(HDC target, BOOL layered) {
   CRect client;
   GetClientRect(&client);
   if (client.IsRectEmpty()) return;
-  MemorySurface surface(target, client.Width(), client.Height(), MemorySurface::Kind::kDib32);
-  HDC memory = surface.GetSafeHdc();
-  if (!memory) {
-    TavSystem::LogEvent(4, L"CDlgPopup: no drawing surface of %d x %d", client.Width(),
-                        client.Height());
-    return;
-  }
-  SetBkMode(memory, TRANSPARENT);
-  DrawBackground(memory, client);
-  CDC dc;
-  dc.Attach(memory);
-  DrawWindowContent(dc, client);
-  DrawWindowOverlay(dc, client);
-  for (CControlBase* area : m_areas) area->Draw(dc, client);
-  for (CControlBase* control : m_controls) control->Draw(dc, client);
-  dc.Detach();
+  const HDC memory =
+      m_paint.Render(target, CSize(client.Width(), client.Height()),
+                     [this, &client](CDC& dc, const CRect& rect) { DrawPart(dc, client, rect); });
+  if (!memory) return;
   if (!layered) {
     BitBlt(target, 0, 0, client.Width(), client.Height(), memory, 0, 0, SRCCOPY);
     return;
@@ -827,6 +825,16 @@ void CDlgPopup::PaintInto(HDC target, BOOL layered) {
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(m_translucent), AC_SRC_ALPHA};
   ::UpdateLayeredWindow(m_hWnd, target, &screen, &size, memory, &source, 0, &blend,
                         LayerFlags(m_bkAlpha, m_bkImage != nullptr));
+}
+
+void CDlgPopup::DrawPart(CDC& dc, const CRect& client, const CRect& part) {
+  SetBkMode(dc.GetSafeHdc(), TRANSPARENT);
+  // The window's own drawing covers the whole client; the surface is clipped to the part.
+  DrawBackground(dc.GetSafeHdc(), client);
+  DrawWindowContent(dc, client);
+  DrawWindowOverlay(dc, client);
+  for (CControlBase* area : m_areas) area->Draw(dc, part);
+  for (CControlBase* control : m_controls) control->Draw(dc, part);
 }
 
 void CDlgPopup::DrawBackground(HDC dc, const CRect& client) {

@@ -16,6 +16,7 @@
 #include "platform/mfc/CSize.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWnd.h"
+#include "windows/PaintSurface.h"
 #include "windows/PointerPress.h"
 
 // The base of every transient window (menus, the combo box's list, the background chooser): a
@@ -158,7 +159,13 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
   void OnButtonRelease(UINT message, UINT flags, CPoint point);
   BOOL OnKey(BOOL down, WPARAM wParam, LPARAM lParam);
   // The hot control leaves: a release or a move at (-1, -1).
+  // Draws what is out of date into the kept surface, then shows all of it: as the layered
+  // window's picture, or copied into the target.
   void PaintInto(HDC target, BOOL layered);
+  // The window's update region is out of date in the kept surface.
+  void MarkUpdateStale();
+  // The background, the window's own drawing and every entry over a part of the surface.
+  void DrawPart(CDC& dc, const CRect& client, const CRect& part);
   void DrawBackground(HDC dc, const CRect& client);
   BOOL CreateWindowAt(CWnd* owner, CRect rect);
   void UndoFailedCreate();
@@ -189,6 +196,8 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
   CControlBase* m_focusControl = nullptr;  // not owned: a member of m_controls
   UINT m_timerId = 0;
   CString m_xmlFile;
+  // The whole window as the last paint drew it, with per-pixel alpha for the layered update.
+  PaintSurface m_paint{MemorySurface::Kind::kDib32};
 
   UINT m_serial;
   BOOL m_ownsItself = FALSE;     // Create succeeded: the window's end deletes the object

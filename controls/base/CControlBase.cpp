@@ -267,12 +267,14 @@ int CControlBase::OnPositionChange() {
 }
 
 void CControlBase::InvalidateRect(LPCRECT rect, BOOL erase) {
-  if (m_hWnd) {
-    ::InvalidateRect(m_hWnd, rect, erase);
+  // A dialog draws again only what it was told changed; its window is told through it.
+  CDlgBase* dialog = GetParentDialog(FALSE);
+  const HWND dialogWindow = dialog ? dialog->GetSafeHwnd() : nullptr;
+  if (dialogWindow && (!m_hWnd || m_hWnd == dialogWindow)) {
+    dialog->InvalidateContent(rect);
     return;
   }
-  CDlgBase* dialog = GetParentDialog(FALSE);
-  if (dialog && dialog->GetSafeHwnd()) ::InvalidateRect(dialog->GetSafeHwnd(), rect, erase);
+  if (m_hWnd) ::InvalidateRect(m_hWnd, rect, erase);
 }
 
 void CControlBase::SetControlVisible(BOOL visible) {

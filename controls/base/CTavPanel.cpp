@@ -479,8 +479,14 @@ LRESULT CTavPanel::OnControlUpdate(CRect rect, BOOL update, CControlBase* contro
       child->SetUpdate(FALSE, FALSE);
     }
   }
-  repaint.OffsetRect(-GetHorizontalOffset(), -GetVerticalOffset());
-  repaint.UnionRect(&repaint, &m_rect);
+  const int horizontalOffset = GetHorizontalOffset();
+  const int verticalOffset = GetVerticalOffset();
+  repaint.OffsetRect(-horizontalOffset, -verticalOffset);
+  // All of the panel once its content has moved (a bar was dragged, the content grew past the
+  // panel); otherwise only what the child covers changed.
+  if (horizontalOffset != m_lastHorizontalOffset || verticalOffset != m_lastVerticalOffset) {
+    repaint.UnionRect(&repaint, &m_rect);
+  }
   // Through the parent, not straight to the window: a panel inside a scrolled panel is itself
   // drawn shifted, and the parent knows what lies over this panel.
   UpdateControlRect(repaint, FALSE, FALSE);

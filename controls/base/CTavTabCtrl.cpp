@@ -893,12 +893,19 @@ CPoint CTavTabCtrl::FrameOrigin(int frame) const {
   return m_tabType == kVertical ? CPoint(frame * strip, 0) : CPoint(0, frame * strip);
 }
 
+CSize CTavTabCtrl::StripFrameSize() const {
+  const bool vertical = m_tabType == kVertical;
+  const int strip = GetStripSize();
+  return vertical ? CSize(strip, m_rect.Height()) : CSize(m_rect.Width(), strip);
+}
+
 void CTavTabCtrl::DrawControl(CDC& dc, CRect) {
   if (m_tabType != kHorizontal && m_tabType != kVertical) return;
   const bool vertical = m_tabType == kVertical;
   const int strip = GetStripSize();
-  const int width = vertical ? strip : m_rect.Width();
-  const int height = vertical ? m_rect.Height() : strip;
+  const CSize frame = StripFrameSize();
+  const int width = frame.cx;
+  const int height = frame.cy;
   if (width <= 0 || height <= 0) return;
   const long long extent = static_cast<long long>(strip) * kCacheFrames;
   if (extent > INT_MAX) return;
@@ -907,38 +914,55 @@ void CTavTabCtrl::DrawControl(CDC& dc, CRect) {
     const int surfaceHeight = vertical ? height : static_cast<int>(extent);
     if (!BuildCache(dc, surfaceWidth, surfaceHeight)) return;
   }
+  // A look is drawn the first time a paint shows it: the hover look waits for a hover.
+  DrawLook(0);
+  if (IsValidIndex(m_hoverItem) && m_items[m_hoverItem].visible) DrawLook(1);
+  if (IsValidIndex(m_selectItem) && m_items[m_selectItem].visible) DrawLook(2);
   DrawTabButtons(width, height);
   PaintStrip(dc, width, height);
 }
 
+void CTavTabCtrl::DrawAllFrames() {
+  if (!IsUpdateValid()) return;
+  for (int look = 0; look < kLookCount; ++look) DrawLook(look);
+  const CSize frame = StripFrameSize();
+  DrawTabButtons(frame.cx, frame.cy);
+}
+
 BOOL CTavTabCtrl::BuildCache(CDC& dc, int surfaceWidth, int surfaceHeight) {
+  m_strip.Forget();
   CreateMemDC(dc, surfaceWidth, surfaceHeight);
   if (!IsUpdateValid()) return FALSE;
-  CDC& mem = GetMemDC();
-  const bool vertical = m_tabType == kVertical;
-  const int width = vertical ? GetStripSize() : m_rect.Width();
-  const int height = vertical ? m_rect.Height() : GetStripSize();
   // Every look starts from what the parent drew under the strip, so the images' transparent
   // parts show the background.
-  for (int look = 0; look < kLookCount; ++look) {
-    const CPoint origin = FrameOrigin(look);
-    Copy(mem, origin.x, origin.y, width, height, dc, m_rect.left, m_rect.top);
-  }
-  {
-    Gdiplus::Graphics graphics(mem.GetSafeHdc());
-    DrawLooks(graphics);
-  }
-  // The copies without close buttons, over which the buttons are drawn in their states.
-  for (int look = 0; look < kLookCount; ++look) {
-    const CPoint from = FrameOrigin(look);
-    const CPoint to = FrameOrigin(look + kLookCount);
-    Copy(mem, to.x, to.y, width, height, mem, from.x, from.y);
-  }
+  m_strip.Lay(GetMemDC(), dc, m_rect.TopLeft(), StripFrameSize(), kLookCount,
+              m_tabType == kVertical ? FrameStrip::Axis::kHorizontal : FrameStrip::Axis::kVertical);
+  // The text colours follow the hovered and selected tabs as they are now, in every look,
+  // whenever a look gets drawn.
+  m_cacheHoverItem = m_hoverItem;
+  m_cacheSelectItem = m_selectItem;
   m_drawnButtonStates.clear();
   return TRUE;
 }
 
-void CTavTabCtrl::DrawLooks(Gdiplus::Graphics& graphics) {
+void CTavTabCtrl::DrawLook(int look) {
+  CDC& mem = GetMemDC();
+  if (!IsUpdateValid() || !m_strip.BeginFrame(mem, look)) return;
+  {
+    Gdiplus::Graphics graphics(mem.GetSafeHdc());
+    // A tab or a padding larger than the strip must not spill into the neighbouring looks.
+    graphics.SetClip(ToRect(m_strip.FrameRect(look)));
+    DrawLookTabs(graphics, look);
+  }
+  // The copy without close buttons, over which the buttons are drawn in their states; every
+  // look gets them again, this one included.
+  const CRect from = m_strip.FrameRect(look);
+  const CPoint to = FrameOrigin(look + kLookCount);
+  Copy(mem, to.x, to.y, from.Width(), from.Height(), mem, from.left, from.top);
+  m_drawnButtonStates.clear();
+}
+
+void CTavTabCtrl::DrawLookTabs(Gdiplus::Graphics& graphics, int look) {
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
   std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
   Gdiplus::StringFormat format;
@@ -954,26 +978,24 @@ void CTavTabCtrl::DrawLooks(Gdiplus::Graphics& graphics) {
                         Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
   const bool vertical = m_tabType == kVertical;
   const int count = GetItemCount();
-  for (int look = 0; look < kLookCount; ++look) {
-    const CPoint origin = FrameOrigin(look);
-    int x = origin.x + m_leftPadding;
-    int y = origin.y + m_topPadding;
-    for (int i = 0; i < count; ++i) {
-      TabItemInfo& item = m_items[i];
-      if (!item.visible) continue;
-      DrawTab(graphics, item, i, look, x, y, font.get(), &format);
-      const bool separator = m_separatorImage && i < count - 1;
-      if (vertical) {
-        y += item.rect.Height();
-        if (!separator) continue;
-        graphics.DrawImage(m_separatorImage.get(), x, y, item.rect.Width(), m_separatorSize.cy);
-        y += m_separatorSize.cy;
-      } else {
-        x += item.rect.Width();
-        if (!separator) continue;
-        graphics.DrawImage(m_separatorImage.get(), x, y, m_separatorSize.cx, item.rect.Height());
-        x += m_separatorSize.cx;
-      }
+  const CPoint origin = FrameOrigin(look);
+  int x = origin.x + m_leftPadding;
+  int y = origin.y + m_topPadding;
+  for (int i = 0; i < count; ++i) {
+    TabItemInfo& item = m_items[i];
+    if (!item.visible) continue;
+    DrawTab(graphics, item, i, look, x, y, font.get(), &format);
+    const bool separator = m_separatorImage && i < count - 1;
+    if (vertical) {
+      y += item.rect.Height();
+      if (!separator) continue;
+      graphics.DrawImage(m_separatorImage.get(), x, y, item.rect.Width(), m_separatorSize.cy);
+      y += m_separatorSize.cy;
+    } else {
+      x += item.rect.Width();
+      if (!separator) continue;
+      graphics.DrawImage(m_separatorImage.get(), x, y, m_separatorSize.cx, item.rect.Height());
+      x += m_separatorSize.cx;
     }
   }
 }
@@ -1036,9 +1058,9 @@ void CTavTabCtrl::DrawTabImage(Gdiplus::Graphics& graphics, const TabItemInfo& i
 void CTavTabCtrl::DrawTabText(Gdiplus::Graphics& graphics, TabItemInfo& item, int index, int look,
                               int x, int y, Gdiplus::Font* font, Gdiplus::StringFormat* format) {
   Gdiplus::ARGB colour = m_textColor;
-  if (index == m_hoverItem && m_hoverTextColor != 0) {
+  if (index == m_cacheHoverItem && m_hoverTextColor != 0) {
     colour = m_hoverTextColor;
-  } else if (index == m_selectItem && m_pushTextColor != 0) {
+  } else if (index == m_cacheSelectItem && m_pushTextColor != 0) {
     colour = m_pushTextColor;
   }
   CRect room;
@@ -1074,6 +1096,7 @@ void CTavTabCtrl::DrawTabButtons(int width, int height) {
   if (states == m_drawnButtonStates) return;
   CDC& mem = GetMemDC();
   for (int look = 0; look < kLookCount; ++look) {
+    if (!m_strip.IsDrawn(look)) continue;
     const CPoint from = FrameOrigin(look + kLookCount);
     const CPoint to = FrameOrigin(look);
     Copy(mem, to.x, to.y, width, height, mem, from.x, from.y);
@@ -1082,7 +1105,10 @@ void CTavTabCtrl::DrawTabButtons(int width, int height) {
   const int cellWidth = m_tabButtonSize.cx;
   const int cellHeight = m_tabButtonSize.cy;
   for (int look = 0; look < kLookCount; ++look) {
+    if (!m_strip.IsDrawn(look)) continue;
     const CPoint origin = FrameOrigin(look);
+    // A button past the strip's edge must not spill into the neighbouring looks.
+    graphics.SetClip(ToRect(m_strip.FrameRect(look)));
     for (const TabItemInfo& item : m_items) {
       if (!item.visible || item.buttonRect.IsRectEmpty()) continue;
       const int state = (std::min)((std::max)(item.buttonState, 0), 3);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/base/CControlBaseFont.h"
+#include "controls/base/FrameStrip.h"
 #include "controls/base/PositionItemInfo.h"
 #include "controls/base/TabItemInfo.h"
 #include "core/CXmlNode.h"
@@ -18,9 +19,9 @@ class CTavPanel;
 // A strip of tabs along the top (horizontal) or down the left edge (vertical), one page per tab.
 // Each page is a panel that the control holds as its child; only the selected tab's page is
 // shown. Tabs come from "tab" elements, from tab-page files whose root is "tabctrl", and from
-// code. The strip is drawn once per change of content into six frames of the memory surface
-// (every tab in its normal, hover and selected look, then the same three without close
-// buttons); a paint copies frame 0 and the hovered and selected tabs from frames 1 and 2.
+// code. The strip is cached in six frames of the memory surface (every tab in its normal, hover
+// and selected look, then the same three without close buttons), each look drawn the first time
+// a paint shows it; a paint copies frame 0 and the hovered and selected tabs from frames 1 and 2.
 class CTavTabCtrl : public CControlBaseFont {
   TAV_DECLARE_ELEMENT(CControlBaseFont, L"tabctrl")
 
@@ -131,6 +132,11 @@ class CTavTabCtrl : public CControlBaseFont {
   int GetTabButtonPosCount() const { return m_tabButtonPosCount; }
   // The thickness of the strip: the tab height, or the tab width of a vertical control.
   int GetStripSize() const { return m_tabType == kVertical ? m_tabWidth : m_tabHeight; }
+  // Looks of the current cache drawn so far (0 without a cache).
+  int GetDrawnLookCount() const { return m_strip.GetDrawnCount(); }
+  // Draws every look of the current cache not drawn yet, with the close buttons, as paints
+  // that showed each in turn would: for checks that compare with a strip drawn at once.
+  void DrawAllFrames();
 
  private:
   // The kinds of the control's own images.
@@ -163,8 +169,14 @@ class CTavTabCtrl : public CControlBaseFont {
   // One name for every way of naming a tab-page file, to find a file that includes itself.
   CString TabXmlKey(const CString& file) const;
 
+  // The size of one frame of the strip cache.
+  CSize StripFrameSize() const;
+  // Makes the memory surface and keeps the background each look starts from; FALSE when there
+  // is no surface.
   BOOL BuildCache(CDC& dc, int width, int height);
-  void DrawLooks(Gdiplus::Graphics& graphics);
+  // Draws the look and its copy without close buttons, unless it is drawn already.
+  void DrawLook(int look);
+  void DrawLookTabs(Gdiplus::Graphics& graphics, int look);
   void DrawTab(Gdiplus::Graphics& graphics, TabItemInfo& item, int index, int look, int x, int y,
                Gdiplus::Font* font, Gdiplus::StringFormat* format);
   void DrawTabImage(Gdiplus::Graphics& graphics, const TabItemInfo& item, int look, int x, int y);
@@ -219,7 +231,10 @@ class CTavTabCtrl : public CControlBaseFont {
   std::unique_ptr<Gdiplus::Image> m_tabButtonImage;
   CSize m_tabButtonSize;  // one of its 4 cells
 
-  std::vector<int> m_drawnButtonStates;  // the states frames 0 to 2 show; empty: none drawn
+  FrameStrip m_strip;         // the looks of the current cache, and which of them are drawn
+  int m_cacheHoverItem = -1;  // the hovered and selected tabs when the cache was made
+  int m_cacheSelectItem = -1;
+  std::vector<int> m_drawnButtonStates;  // the states the drawn looks show; empty: none drawn
   CTavPanel* m_shownPage = nullptr;      // not owned: compared only, never followed
   std::vector<CString> m_tabXmlFiles;    // keys of the tab-page files being loaded
 };

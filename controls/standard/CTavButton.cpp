@@ -146,12 +146,20 @@ void CTavButton::DrawControl(CDC& dc, CRect) {
   if (width <= 0 || height <= 0) return;
   if (!IsUpdateValid() && !BuildCache(dc, width, height)) return;
   int frame = GetPaintFrame();
-  // A cache drawn with fewer fade frames than the step asks for shows the nearest face.
-  if (frame >= m_cacheFrames) frame = m_state < m_cacheFrames ? m_state : 0;
+  // A cache made with fewer fade frames than the step asks for shows the nearest face.
+  const int frames = m_strip.GetCount();
+  if (frame >= frames) frame = m_state < frames ? m_state : 0;
+  DrawFrame(frame);
   BitBlt(dc, m_rect.left, m_rect.top, width, height, GetMemDC(), frame * width, 0, SRCCOPY);
 }
 
+void CTavButton::DrawAllFrames() {
+  if (!IsUpdateValid()) return;
+  for (int frame = 0; frame < m_strip.GetCount(); ++frame) DrawFrame(frame);
+}
+
 BOOL CTavButton::BuildCache(CDC& dc, int width, int height) {
+  m_strip.Forget();
   const int frames = kStateCount + m_fadeStepCount;
   const long long cacheWidth = static_cast<long long>(frames) * width;
   if (cacheWidth > INT_MAX) {
@@ -161,20 +169,54 @@ BOOL CTavButton::BuildCache(CDC& dc, int width, int height) {
   }
   CreateMemDC(dc, static_cast<int>(cacheWidth), height);
   if (!IsUpdateValid()) return FALSE;
-  m_cacheFrames = frames;
   CDC& mem = GetMemDC();
   // Every frame starts from what the parent drew under the button, so the strip's transparent
   // parts show the background.
-  for (int k = 0; k < frames; ++k) {
-    BitBlt(mem, k * width, 0, width, height, dc, m_rect.left, m_rect.top, SRCCOPY);
-  }
+  m_strip.Lay(mem, dc, m_rect.TopLeft(), CSize(width, height), frames,
+              FrameStrip::Axis::kHorizontal);
   SetBkMode(mem, TRANSPARENT);
-  Gdiplus::Graphics graphics(mem.GetSafeHdc());
-  DrawStateFrames(graphics, width, height);
-  DrawFadeFrames(graphics, width, height);
-  DrawIcon(graphics, width, height, frames);
-  DrawTitle(graphics, width, height, frames);
+  m_cacheSteps = m_fadeStepCount;
+  m_cacheFocus = m_focused && m_showFocus && width > 7 && height > 7;
+  LayTitle(width, height);
   return TRUE;
+}
+
+void CTavButton::LayTitle(int width, int height) {
+  Title& title = m_cacheTitle;
+  const bool sameFont = title.font && title.face == m_fontFace && title.fontSize == m_fontSize &&
+                        title.fontStyle == m_fontStyle;
+  const bool sameText = sameFont && title.text == m_title;
+  title.text = m_title;
+  if (title.text.IsEmpty()) return;
+  if (!sameFont) {
+    title.font = CreateTitleFont();
+    title.face = m_fontFace;
+    title.fontSize = m_fontSize;
+    title.fontStyle = m_fontStyle;
+  }
+  if (!sameText) {
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
+                          Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    title.size = GetTextSizeWithFormat(title.font.get(), &format, title.text);
+  }
+  title.offset = CalcAlignOffset(width, height, title.size.cx, title.size.cy, GetDrawTextAlign(),
+                                 GetDrawTextVAlign());
+  if (m_icon) title.offset.y += m_iconSize.cy / 2;
+  title.colour = m_textColor;
+}
+
+void CTavButton::DrawFrame(int frame) {
+  if (!IsUpdateValid() || !m_strip.BeginFrame(GetMemDC(), frame)) return;
+  Gdiplus::Graphics graphics(GetMemDC().GetSafeHdc());
+  if (frame < kStateCount) {
+    DrawStateFace(graphics, frame);
+  } else {
+    DrawFadeFace(graphics, frame);
+  }
+  DrawIcon(graphics, frame);
+  DrawTitle(graphics, frame);
 }
 
 BOOL CTavButton::GetStripFrame(int index, Gdiplus::Rect& source) const {
@@ -189,22 +231,21 @@ BOOL CTavButton::GetStripFrame(int index, Gdiplus::Rect& source) const {
   return TRUE;
 }
 
-void CTavButton::DrawStateFrames(Gdiplus::Graphics& graphics, int width, int height) {
+void CTavButton::DrawStateFace(Gdiplus::Graphics& graphics, int frame) {
+  const CSize size = m_strip.GetFrameSize();
+  Gdiplus::Rect source;
+  if (GetStripFrame(frame, source)) {
+    DrawImageFrame(&graphics, m_image.get(), m_strip.FrameRect(frame), source.X, source.Y,
+                   source.Width, source.Height, kFrameBorder);
+  }
+  if (!m_cacheFocus) return;
   Gdiplus::Pen pen(Gdiplus::Color(kGrey), 1.0f);
   pen.SetDashStyle(Gdiplus::DashStyleDot);
-  const bool focusRect = m_focused && m_showFocus && width > 7 && height > 7;
-  for (int k = 0; k < kStateCount; ++k) {
-    Gdiplus::Rect source;
-    if (GetStripFrame(k, source)) {
-      DrawImageFrame(&graphics, m_image.get(), CRect(k * width, 0, (k + 1) * width, height),
-                     source.X, source.Y, source.Width, source.Height, kFrameBorder);
-    }
-    if (focusRect) graphics.DrawRectangle(&pen, k * width + 3, 3, width - 7, height - 7);
-  }
+  graphics.DrawRectangle(&pen, frame * size.cx + 3, 3, size.cx - 7, size.cy - 7);
 }
 
-void CTavButton::DrawFadeFrames(Gdiplus::Graphics& graphics, int width, int height) {
-  const int steps = m_fadeStepCount;
+void CTavButton::DrawFadeFace(Gdiplus::Graphics& graphics, int frame) {
+  const int steps = m_cacheSteps;
   Gdiplus::Rect normal;
   Gdiplus::Rect hover;
   const bool hasNormal = GetStripFrame(kNormal, normal) == TRUE;
@@ -214,65 +255,62 @@ void CTavButton::DrawFadeFrames(Gdiplus::Graphics& graphics, int width, int heig
   Gdiplus::ImageAttributes attributes;
   // Stretched frames would otherwise blend in the neighbouring frames' edge pixels.
   attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-  auto drawFaded = [&](const Gdiplus::Rect& source, const Gdiplus::Rect& dest, float alpha) {
+  const CSize size = m_strip.GetFrameSize();
+  const Gdiplus::Rect dest = FrameRect(frame, size.cx, size.cy);
+  auto drawFaded = [&](const Gdiplus::Rect& source, float alpha) {
     if (alpha <= 0.0f) return;
     matrix.m[3][3] = alpha;
     attributes.SetColorMatrix(&matrix);
     graphics.DrawImage(m_image.get(), dest, source.X, source.Y, source.Width, source.Height,
                        Gdiplus::UnitPixel, &attributes);
   };
-  for (int k = kStateCount; k < kStateCount + steps; ++k) {
-    const float share = static_cast<float>(k - 3) / static_cast<float>(steps);
-    const Gdiplus::Rect dest = FrameRect(k, width, height);
-    if (hasNormal) drawFaded(normal, dest, 1.0f - share);
-    if (hasHover) drawFaded(hover, dest, share);
-  }
+  const float share = static_cast<float>(frame - 3) / static_cast<float>(steps);
+  if (hasNormal) drawFaded(normal, 1.0f - share);
+  if (hasHover) drawFaded(hover, share);
 }
 
-void CTavButton::DrawIcon(Gdiplus::Graphics& graphics, int width, int height, int frames) {
+void CTavButton::DrawIcon(Gdiplus::Graphics& graphics, int frame) {
   if (!m_icon || m_iconSize.cx <= 0 || m_iconSize.cy <= 0) return;
-  const int x = (width - m_iconSize.cx) / 2;
-  const int y = m_title.IsEmpty() ? (height - m_iconSize.cy) / 2
-                                  : (height - m_iconSize.cy - kIconTitleGap) / 2;
-  for (int k = 0; k < frames; ++k) {
-    const int shift = k == kPressed ? 1 : 0;
-    // An icon larger than the button must not spill into the neighbouring frames.
-    graphics.SetClip(FrameRect(k, width, height));
-    graphics.DrawImage(
-        m_icon.get(), Gdiplus::Rect(k * width + x + shift, y + shift, m_iconSize.cx, m_iconSize.cy),
-        0, 0, m_iconSize.cx, m_iconSize.cy, Gdiplus::UnitPixel);
-  }
+  const CSize size = m_strip.GetFrameSize();
+  const int x = (size.cx - m_iconSize.cx) / 2;
+  const int y = m_cacheTitle.text.IsEmpty() ? (size.cy - m_iconSize.cy) / 2
+                                            : (size.cy - m_iconSize.cy - kIconTitleGap) / 2;
+  const int shift = frame == kPressed ? 1 : 0;
+  // An icon larger than the button must not spill into the neighbouring frames.
+  graphics.SetClip(FrameRect(frame, size.cx, size.cy));
+  graphics.DrawImage(
+      m_icon.get(),
+      Gdiplus::Rect(frame * size.cx + x + shift, y + shift, m_iconSize.cx, m_iconSize.cy), 0, 0,
+      m_iconSize.cx, m_iconSize.cy, Gdiplus::UnitPixel);
   graphics.ResetClip();
 }
 
-void CTavButton::DrawTitle(Gdiplus::Graphics& graphics, int width, int height, int frames) {
-  if (m_title.IsEmpty()) return;
-  std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
+void CTavButton::DrawTitle(Gdiplus::Graphics& graphics, int frame) {
+  const Title& title = m_cacheTitle;
+  if (title.text.IsEmpty() || !title.font) return;
+  const CSize size = m_strip.GetFrameSize();
+  const int boxWidth = size.cx - title.offset.x;
+  if (boxWidth <= 0 || title.size.cy <= 0) return;
   Gdiplus::StringFormat format;
   format.SetAlignment(Gdiplus::StringAlignmentNear);
   format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
                         Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-  const CSize text = GetTextSizeWithFormat(font.get(), &format, m_title);
-  CPoint offset =
-      CalcAlignOffset(width, height, text.cx, text.cy, GetDrawTextAlign(), GetDrawTextVAlign());
-  if (m_icon) offset.y += m_iconSize.cy / 2;
-  const int boxWidth = width - offset.x;
-  if (boxWidth <= 0 || text.cy <= 0) return;
-  Gdiplus::SolidBrush textBrush{Gdiplus::Color(m_textColor)};
-  Gdiplus::SolidBrush greyBrush{Gdiplus::Color(kGrey)};
-  for (int k = 0; k < frames; ++k) {
-    const int shift = k == kPressed ? 1 : 0;
-    const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(k * width + offset.x + shift),
-                             static_cast<Gdiplus::REAL>(offset.y + shift),
-                             static_cast<Gdiplus::REAL>(boxWidth),
-                             static_cast<Gdiplus::REAL>(text.cy));
-    // A title wider than the button is cut at the frame's edges.
-    graphics.SetClip(FrameRect(k, width, height));
-    graphics.DrawString(m_title, m_title.GetLength(), font.get(), box, &format,
-                        k == kDisabled ? &greyBrush : &textBrush);
-  }
-  graphics.ResetClip();
+  const Gdiplus::SolidBrush brush{Gdiplus::Color(frame == kDisabled ? kGrey : title.colour)};
+  const int shift = frame == kPressed ? 1 : 0;
+  const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(frame * size.cx + title.offset.x + shift),
+                           static_cast<Gdiplus::REAL>(title.offset.y + shift),
+                           static_cast<Gdiplus::REAL>(boxWidth),
+                           static_cast<Gdiplus::REAL>(title.size.cy));
+  // A title wider or taller than the button is cut at the frame's edges; the text is already
+  // cut at its own box, so only a box that reaches out of the frame needs more.
+  const Gdiplus::Rect frameRect = FrameRect(frame, size.cx, size.cy);
+  const bool inside = box.X >= frameRect.X && box.Y >= frameRect.Y &&
+                      box.GetRight() <= frameRect.GetRight() &&
+                      box.GetBottom() <= frameRect.GetBottom();
+  if (!inside) graphics.SetClip(frameRect);
+  graphics.DrawString(title.text, title.text.GetLength(), title.font.get(), box, &format, &brush);
+  if (!inside) graphics.ResetClip();
 }
 
 BOOL CTavButton::ChangeState(int state) {

@@ -6,12 +6,13 @@
 #include <memory>
 
 #include "controls/base/CControlBaseFont.h"
+#include "controls/base/FrameStrip.h"
 #include "platform/mfc/CSize.h"
 
 // The skinned push button: four states of an image strip drawn nine-grid over the parent's
 // background, an optional centred icon, a title, a dotted focus rectangle and an optional hover
-// cross-fade. Every state and every fade step is drawn once, side by side, into the control's
-// memory surface while its cache is stale; each paint copies one frame of it with GDI.
+// cross-fade. The states and fade steps are frames side by side in the control's memory
+// surface; a frame is drawn the first time a paint shows it, and each paint copies one frame.
 class CTavButton : public CControlBaseFont {
   TAV_DECLARE_ELEMENT(CControlBaseFont, L"button")
 
@@ -55,6 +56,11 @@ class CTavButton : public CControlBaseFont {
   CSize GetBtnImageSize() const { return m_iconSize; }
   // The frame of the cache that the next paint copies.
   int GetPaintFrame() const;
+  // Frames of the current cache drawn so far (0 without a cache).
+  int GetDrawnFrameCount() const { return m_strip.GetDrawnCount(); }
+  // Draws every frame of the current cache not drawn yet, as paints that showed each in turn
+  // would: for checks that compare a strip drawn frame by frame with one drawn at once.
+  void DrawAllFrames();
 
  protected:
   // The image buttons start with the fade on.
@@ -63,12 +69,30 @@ class CTavButton : public CControlBaseFont {
   void SetFadeStepCount(int count);
 
  private:
-  // Draws every frame into the memory surface; FALSE when there is no surface to draw into.
+  // The title as the frames of one cache draw it, fixed when the cache is made so that a frame
+  // drawn later matches the ones drawn before it. The font and the measured size outlive the
+  // cache: a rebuild with the same title and font (a focus change, a new skin) keeps them.
+  struct Title {
+    CString text;
+    std::unique_ptr<Gdiplus::Font> font;
+    CString face;  // the font's face, size and style as the control asked for them
+    int fontSize = 0;
+    int fontStyle = 0;
+    CSize size;
+    CPoint offset;  // inside the frame
+    Gdiplus::ARGB colour = 0;
+  };
+
+  // Makes the memory surface and keeps the background each frame starts from; FALSE when there
+  // is no surface.
   BOOL BuildCache(CDC& dc, int width, int height);
-  void DrawStateFrames(Gdiplus::Graphics& graphics, int width, int height);
-  void DrawFadeFrames(Gdiplus::Graphics& graphics, int width, int height);
-  void DrawIcon(Gdiplus::Graphics& graphics, int width, int height, int frames);
-  void DrawTitle(Gdiplus::Graphics& graphics, int width, int height, int frames);
+  void LayTitle(int width, int height);
+  // Draws the frame unless it is drawn already.
+  void DrawFrame(int frame);
+  void DrawStateFace(Gdiplus::Graphics& graphics, int frame);
+  void DrawFadeFace(Gdiplus::Graphics& graphics, int frame);
+  void DrawIcon(Gdiplus::Graphics& graphics, int frame);
+  void DrawTitle(Gdiplus::Graphics& graphics, int frame);
   // The strip's frame i as a source rectangle; FALSE when the image does not hold it.
   BOOL GetStripFrame(int index, Gdiplus::Rect& source) const;
   // TRUE when there was an icon to drop.
@@ -86,5 +110,8 @@ class CTavButton : public CControlBaseFont {
   BOOL m_showFocus = TRUE;
   std::shared_ptr<Gdiplus::Image> m_icon;  // "img-btn"; shared and only drawn, as the strip is
   CSize m_iconSize;
-  int m_cacheFrames = 0;  // frames the cache was last drawn with
+  FrameStrip m_strip;         // the frames of the current cache, and which of them are drawn
+  int m_cacheSteps = 0;       // the fade steps the current cache was made for
+  bool m_cacheFocus = false;  // the current cache's state frames carry the focus rectangle
+  Title m_cacheTitle;
 };

@@ -417,10 +417,11 @@ TEST(CTavPanel, APanelInsideAScrolledPanelScrollsItsOwnContentOnTop) {
   host.ClearRecords();
   Child(*outer, L"leaf")->SetColor(RGB(1, 2, 3));
   ASSERT_FALSE(host.Updates().empty());
-  EXPECT_EQ(CRect(10, 20, 210, 220), host.Updates().back().rect);
+  EXPECT_EQ(CRect(10, 70, 60, 120), host.Updates().back().rect)
+      << "the leaf where it shows, moved up by both offsets";
 }
 
-TEST(CTavPanel, AChildsRepaintCoversTheWholePanelAtTheScrolledPlace) {
+TEST(CTavPanel, AChildsRepaintCoversTheChildAtItsScrolledPlaceAndAllOfAMovedPanel) {
   PanelSystem system;
   ControlTestHost host(CRect(0, 0, 400, 400));
   CTavPanel* panel = LoadPanel(host, kTallPanel);
@@ -433,9 +434,21 @@ TEST(CTavPanel, AChildsRepaintCoversTheWholePanelAtTheScrolledPlace) {
   ASSERT_FALSE(host.Updates().empty());
   const ControlTestHost::Update& update = host.Updates().back();
   EXPECT_EQ(panel, update.control) << "through the panel's parent";
-  EXPECT_EQ(CRect(10, 20, 210, 220), update.rect);
+  const int offset = panel->GetVerticalOffset();
+  ASSERT_GT(offset, 0);
+  EXPECT_EQ(CRect(10, 120 - offset, 110, 170 - offset), update.rect) << "the child, scrolled";
   EXPECT_FALSE(deep->IsUpdateValid());
   EXPECT_EQ(0, panel->OnControlUpdate(CRect(0, 0, 5, 5), TRUE, nullptr));
+
+  // Scrolled again before the next paint: everything in the panel moves.
+  panel->GetScrollVertical()->SetScrollCurrentPos(300);
+  host.ClearRecords();
+  deep->SetColor(RGB(4, 5, 6));
+  ASSERT_FALSE(host.Updates().empty());
+  const CRect moved = host.Updates().back().rect;
+  CRect covered;
+  covered.IntersectRect(&moved, CRect(10, 20, 210, 220));
+  EXPECT_EQ(CRect(10, 20, 210, 220), covered) << "all of the panel";
 }
 
 TEST(CTavPanel, NotificationsOfAChildComeBackToTheChildElseToThePanelsOwnHandler) {

@@ -22,7 +22,7 @@ bool FindPngEncoder(CLSID& clsid) {
 
 }  // namespace
 
-ClientPicture::ClientPicture(HWND hWnd) {
+ClientPicture::ClientPicture(HWND hWnd, Source source) {
   RECT client;
   ::GetClientRect(hWnd, &client);
   m_width = client.right;
@@ -40,7 +40,13 @@ ClientPicture::ClientPicture(HWND hWnd) {
   HBITMAP dib = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (dc && dib && bits) {
     HGDIOBJ old = ::SelectObject(dc, dib);
-    m_printed = ::PrintWindow(hWnd, dc, PW_CLIENTONLY) != FALSE;
+    if (source == Source::kPrint) {
+      m_printed = ::PrintWindow(hWnd, dc, PW_CLIENTONLY) != FALSE;
+    } else {
+      HDC screen = ::GetDC(hWnd);
+      m_printed = screen && ::BitBlt(dc, 0, 0, m_width, m_height, screen, 0, 0, SRCCOPY);
+      if (screen) ::ReleaseDC(hWnd, screen);
+    }
     ::GdiFlush();
     const auto* pixels = static_cast<const DWORD*>(bits);
     m_pixels.assign(pixels, pixels + m_width * m_height);

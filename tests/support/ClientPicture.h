@@ -5,10 +5,13 @@
 #include <vector>
 
 // The client area of a window as it draws it, read back with PrintWindow (which reaches the
-// framework's windows as WM_PRINTCLIENT) into a 32-bit top-down DIB.
+// framework's windows as WM_PRINTCLIENT), or as the screen shows it after the window's real
+// paints, into a 32-bit top-down DIB.
 class ClientPicture {
  public:
-  explicit ClientPicture(HWND hWnd);
+  enum class Source { kPrint, kScreen };
+
+  explicit ClientPicture(HWND hWnd, Source source = Source::kPrint);
 
   bool IsValid() const { return m_printed && !m_pixels.empty(); }
   int Width() const { return m_width; }

@@ -49,6 +49,7 @@ LRESULT DialogTestControl::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM l
 }
 
 void DialogTestControl::DrawControl(CDC& dc, CRect) {
+  ++m_draws;
   DrawThroughCache(dc, [this](CDC& cache, int width, int height) {
     HBRUSH brush = CreateSolidBrush(m_color);
     RECT fill = {0, 0, width, height};

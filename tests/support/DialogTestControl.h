@@ -50,6 +50,8 @@ class DialogTestControl : public CControlBase {
   // Whether any event starts with the text ("ldown" for any press).
   bool SawAny(const std::string& prefix) const;
   int CacheBuilds() const { return m_cacheBuilds; }
+  // Paints that drew this control, its cache copied or built.
+  int Draws() const { return m_draws; }
   const std::vector<std::wstring>& Drops() const { return m_drops; }
   // The thread of every animation tick, in order.
   const std::vector<DWORD>& TickThreads() const { return m_tickThreads; }
@@ -70,6 +72,7 @@ class DialogTestControl : public CControlBase {
 
   COLORREF m_color = RGB(0, 0, 0);
   int m_cacheBuilds = 0;
+  int m_draws = 0;
   std::vector<std::string> m_events;
   std::vector<DWORD> m_tickThreads;
   std::vector<DWORD> m_tickTimes;

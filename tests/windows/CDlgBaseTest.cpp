@@ -1,6 +1,7 @@
 // Skinned dialogs as real windows under the test display: made from XML by the system, drawn
-// (read back through WM_PRINTCLIENT), driven with mouse and key messages sent or posted to the
-// window, run modally, ticked by their timers, and opened and closed many times.
+// (read back through WM_PRINTCLIENT, or from the screen after real paints), driven with mouse and
+// key messages sent or posted to the window, run modally, ticked by their timers, and opened and
+// closed many times.
 #include "windows/CDlgBase.h"
 
 #include <gmock/gmock.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -611,6 +613,153 @@ TEST(CDlgBase, ARepaintOfABodyControlRepaintsTheBaseControlOverItAndNothingEarli
   EXPECT_EQ(0xFFFF00u, picture.Rgb(80, 50)) << "the new look";
   EXPECT_EQ(0x0000FFu, picture.Rgb(110, 90)) << "the base control stays on top";
   EXPECT_EQ(0xFFFFFFu, picture.Rgb(12, 12));
+}
+
+namespace {
+
+// Five controls in a row, each a colour, on the dialog's background.
+const wchar_t kRowXml[] =
+    LR"(
+      <body>
+        <testctl name="c0" pos="10,10,50,50" color="FF0000"/>
+        <testctl name="c1" pos="60,10,100,50" color="00FF00"/>
+        <testctl name="c2" pos="110,10,150,50" color="0000FF"/>
+        <testctl name="c3" pos="160,10,200,50" color="FFFFFF"/>
+        <testctl name="c4" pos="210,10,250,50" color="000000"/>
+      </body>)";
+
+std::vector<int> DrawsOf(CDlgBase& dialog, int count) {
+  std::vector<int> draws;
+  for (int i = 0; i < count; ++i) {
+    DialogTestControl* control = Control(dialog, (L"c" + std::to_wstring(i)).c_str());
+    draws.push_back(control ? control->Draws() : -1);
+  }
+  return draws;
+}
+
+// 0xRRGGBB halfway between a colour and white, as a half transparent white rectangle shows it.
+bool WashedNear(DWORD colour, DWORD shown) {
+  for (int shift : {0, 8, 16}) {
+    const int expected = (((colour >> shift) & 0xFF) + 255) / 2;
+    if (std::abs(expected - static_cast<int>((shown >> shift) & 0xFF)) > 3) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(CDlgBase, AWholeRepaintWithNothingChangedDrawsNoControlAndTheScreenKeepsItsPicture) {
+  DialogTestSystem system;
+  DialogPtr dialog = Open(DialogXml(L"width=\"300\" height=\"100\" crbk=\"336699\"", kRowXml));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  const HWND hWnd = dialog->GetSafeHwnd();
+  ::UpdateWindow(hWnd);
+  const std::vector<int> before = DrawsOf(*dialog, 5);
+  ASSERT_GT(before[0], 0) << "painted once";
+
+  ::InvalidateRect(hWnd, nullptr, TRUE);
+  ::UpdateWindow(hWnd);
+  EXPECT_EQ(before, DrawsOf(*dialog, 5)) << "the kept surface is copied, nothing drawn";
+  ClientPicture screen(hWnd, ClientPicture::Source::kScreen);
+  ASSERT_TRUE(screen.IsValid());
+  EXPECT_EQ(0xFF0000u, screen.Rgb(30, 30));
+  EXPECT_EQ(0x0000FFu, screen.Rgb(130, 30));
+  EXPECT_EQ(0x336699u, screen.Rgb(55, 30));
+  EXPECT_EQ(0x336699u, screen.Rgb(280, 80));
+}
+
+TEST(CDlgBase, ControlsThatChangeFarApartAreDrawnAloneNotWhatLiesBetweenThem) {
+  DialogTestSystem system;
+  DialogPtr dialog = Open(DialogXml(L"width=\"300\" height=\"100\" crbk=\"336699\"", kRowXml));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  const HWND hWnd = dialog->GetSafeHwnd();
+  ::UpdateWindow(hWnd);
+  std::vector<int> expected = DrawsOf(*dialog, 5);
+
+  Control(*dialog, L"c0")->SetColor(RGB(255, 255, 0));
+  Control(*dialog, L"c4")->SetColor(RGB(0, 255, 255));
+  ::UpdateWindow(hWnd);
+  ++expected[0];
+  ++expected[4];
+  EXPECT_EQ(expected, DrawsOf(*dialog, 5)) << "the controls between are left as they are";
+  ClientPicture screen(hWnd, ClientPicture::Source::kScreen);
+  ASSERT_TRUE(screen.IsValid());
+  EXPECT_EQ(0xFFFF00u, screen.Rgb(30, 30));
+  EXPECT_EQ(0x00FFFFu, screen.Rgb(230, 30));
+  EXPECT_EQ(0x00FF00u, screen.Rgb(80, 30));
+  EXPECT_EQ(0xFFFFFFu, screen.Rgb(180, 30));
+  EXPECT_EQ(0x336699u, screen.Rgb(105, 30));
+}
+
+// A control that asks its window for a repaint itself, past the repaint requests of its parent,
+// is drawn again as well: its look changed.
+TEST(CDlgBase, AControlsOwnInvalidationCountsAsAChangeOfItsLook) {
+  DialogTestSystem system;
+  DialogPtr dialog = Open(DialogXml(L"width=\"300\" height=\"100\" crbk=\"336699\"", kRowXml));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  const HWND hWnd = dialog->GetSafeHwnd();
+  ::UpdateWindow(hWnd);
+  DialogTestControl* control = Control(*dialog, L"c2");
+  const int builds = control->CacheBuilds();
+  control->SetUpdate(FALSE);
+  const CRect rect = control->GetRect();
+  control->InvalidateRect(&rect);
+  ::UpdateWindow(hWnd);
+  EXPECT_EQ(builds + 1, control->CacheBuilds());
+}
+
+// A control under the changed one draws whole, but the kept surface beyond the changed part
+// must stay as it was: a later whole repaint copies it to the screen.
+TEST(CDlgBase, DrawingAChangedPartLeavesTheRestOfTheKeptSurfaceAsItWas) {
+  DialogTestSystem system;
+  DialogPtr dialog = Open(DialogXml(L"width=\"300\" height=\"100\" crbk=\"336699\"",
+                                    LR"(
+      <body>
+        <testctl name="ground" pos="0,0,300,100" color="808080"/>
+        <testctl name="changed" pos="10,10,50,50" color="FF0000"/>
+        <testctl name="apart" pos="200,10,250,50" color="00FF00"/>
+      </body>)"));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  const HWND hWnd = dialog->GetSafeHwnd();
+  ::UpdateWindow(hWnd);
+  Control(*dialog, L"changed")->SetColor(RGB(0, 0, 255));
+  ::UpdateWindow(hWnd);
+  ::InvalidateRect(hWnd, nullptr, TRUE);
+  ::UpdateWindow(hWnd);
+  ClientPicture screen(hWnd, ClientPicture::Source::kScreen);
+  ASSERT_TRUE(screen.IsValid());
+  EXPECT_EQ(0x0000FFu, screen.Rgb(30, 30));
+  EXPECT_EQ(0x00FF00u, screen.Rgb(220, 30)) << "not covered by the ground drawn under the change";
+  EXPECT_EQ(0x808080u, screen.Rgb(150, 80));
+}
+
+// Two controls side by side change, and a wash over both (drawn after them) makes its cache
+// again from what lies under it: both new colours, neither old one.
+TEST(CDlgBase, AControlOverTwoChangedOnesIsMadeAgainOverBothOfTheirNewLooks) {
+  DialogTestSystem system;
+  DialogPtr dialog = Open(DialogXml(L"width=\"300\" height=\"100\" crbk=\"336699\"",
+                                    LR"(
+      <base>
+        <rect name="wash" pos="50,20,150,80" color="FFFFFF" begin-transparent="50"
+              end-transparent="50"/>
+      </base>
+      <body>
+        <testctl name="left" pos="0,0,100,100" color="FF0000"/>
+        <testctl name="right" pos="100,0,200,100" color="00FF00"/>
+      </body>)"));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  const HWND hWnd = dialog->GetSafeHwnd();
+  ::UpdateWindow(hWnd);
+  Control(*dialog, L"left")->SetColor(RGB(0, 0, 255));
+  Control(*dialog, L"right")->SetColor(RGB(0, 0, 0));
+  ::UpdateWindow(hWnd);
+  ClientPicture screen(hWnd, ClientPicture::Source::kScreen);
+  ASSERT_TRUE(screen.IsValid());
+  EXPECT_EQ(0x0000FFu, screen.Rgb(20, 50));
+  EXPECT_EQ(0x000000u, screen.Rgb(180, 50));
+  EXPECT_PRED2(WashedNear, 0x0000FFu, screen.Rgb(60, 50));
+  EXPECT_PRED2(WashedNear, 0x000000u, screen.Rgb(140, 50));
+  EXPECT_PRED2(WashedNear, 0x0000FFu, screen.Rgb(99, 79)) << "the wash's corner over the left";
 }
 
 namespace {

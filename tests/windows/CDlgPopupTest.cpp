@@ -363,6 +363,47 @@ TEST(CDlgPopup, PaintsAWhiteBodyWithABlueBorderUnderItsControlsWithoutAnImage) {
   EXPECT_TRUE(scene.WaitGone(popup));
 }
 
+// The popup keeps its picture between paints: a control that changes is drawn again alone,
+// over the background, and the rest of the picture stays, whether the background is the plain
+// body or an image.
+TEST(CDlgPopup, APaintDrawsAgainOnlyThePartThatChanged) {
+  const char* const backgrounds[] = {"", "bkimg='bands.png' bkmode='frame' framesize='4'"};
+  for (const char* background : backgrounds) {
+    SCOPED_TRACE(background);
+    Scene scene({{L"popup.xml",
+                  PopupFile(std::string("width='120' height='80' autoclose='0' ") + background,
+                            "<testctl name='left' pos='10,10,40,40' color='FF00FF'/>"
+                            "<testctl name='middle' pos='50,10,80,40' color='00FFFF'/>"
+                            "<testctl name='right' pos='90,10,110,40' color='808080'/>")}});
+    ASSERT_FALSE(WriteBands(scene.system.PathOf(L"bands.png")).empty());
+    TestPopup* popup = scene.Open(L"popup.xml", Aside(120, 80));
+    ASSERT_NE(nullptr, popup);
+    const HWND hWnd = popup->GetSafeHwnd();
+    ::UpdateWindow(hWnd);
+    DialogTestControl* left = TestControl(*popup, L"left");
+    DialogTestControl* middle = TestControl(*popup, L"middle");
+    DialogTestControl* right = TestControl(*popup, L"right");
+    ASSERT_TRUE(left && middle && right);
+    const int leftDraws = left->Draws();
+    const int rightDraws = right->Draws();
+    ASSERT_GT(leftDraws, 0);
+    const DWORD beside = ClientPicture(hWnd).Rgb(45, 20);
+
+    middle->SetColor(RGB(255, 255, 0));
+    ::UpdateWindow(hWnd);
+    EXPECT_EQ(leftDraws, left->Draws());
+    EXPECT_EQ(rightDraws, right->Draws());
+    ClientPicture picture(hWnd);
+    ASSERT_TRUE(picture.IsValid());
+    EXPECT_EQ(0xFFFF00u, picture.Rgb(60, 20));
+    EXPECT_EQ(0xFF00FFu, picture.Rgb(20, 20)) << "not covered by the background drawn again";
+    EXPECT_EQ(0x808080u, picture.Rgb(100, 20));
+    EXPECT_EQ(beside, picture.Rgb(45, 20));
+    popup->CloseWindow();
+    EXPECT_TRUE(scene.WaitGone(popup));
+  }
+}
+
 TEST(CDlgPopup, DrawsItsBackgroundImageAsTheBkmodeSays) {
   struct Pixel {
     int x, y;

@@ -183,6 +183,49 @@ TEST(CTavPanelWindow, ContentScrollsByWheelThumbAndPageAndIsDrawnAndHitWhereItSh
   }
 }
 
+// In a panel that does not scroll, a child that changes is all that is drawn again: its
+// siblings keep what the window shows.
+TEST(CTavPanelWindow, AChildThatChangesIsDrawnAgainAloneNotItsPanelsOtherChildren) {
+  ::SetCursorPos(0, 0);
+  DialogTestSystem system;
+  DialogPtr dialog = Open(
+      LR"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="300" height="240" crbk="336699">
+  <body>
+    <div name="outer" pos="10,10,290,230">
+      <div name="panel" pos="10,10,270,210">
+        <testctl name="a" pos="0,0,60,50" color="FF0000"/>
+        <testctl name="b" pos="100,0,160,50" color="00FF00"/>
+        <testctl name="c" pos="200,0,260,50" color="0000FF"/>
+      </div>
+    </div>
+  </body>
+</dlg>)");
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  const HWND hWnd = dialog->GetSafeHwnd();
+  auto* a = dynamic_cast<DialogTestControl*>(dialog->FindControl(L"a"));
+  auto* b = dynamic_cast<DialogTestControl*>(dialog->FindControl(L"b"));
+  auto* c = dynamic_cast<DialogTestControl*>(dialog->FindControl(L"c"));
+  ASSERT_TRUE(a && b && c);
+  ::UpdateWindow(hWnd);
+  const int aDraws = a->Draws();
+  const int bDraws = b->Draws();
+  const int cDraws = c->Draws();
+  ASSERT_GT(aDraws, 0);
+
+  b->SetColor(RGB(255, 255, 255));
+  ::UpdateWindow(hWnd);
+  EXPECT_EQ(aDraws, a->Draws());
+  EXPECT_EQ(bDraws + 1, b->Draws());
+  EXPECT_EQ(cDraws, c->Draws());
+  ClientPicture screen(hWnd, ClientPicture::Source::kScreen);
+  ASSERT_TRUE(screen.IsValid());
+  EXPECT_EQ(0xFFFFFFu, screen.Rgb(150, 40));
+  EXPECT_EQ(kRed, screen.Rgb(40, 40));
+  EXPECT_EQ(kBlue, screen.Rgb(250, 40));
+  EXPECT_EQ(kBackground, screen.Rgb(100, 150));
+}
+
 TEST(CTavPanelWindow, BrokenSubFilesAreLoggedAndTheRestOfTheDialogWorks) {
   ::SetCursorPos(0, 0);
   DialogTestSystem system({{L"self.xml", R"(<?xml version="1.0"?><div xml="self.xml">
