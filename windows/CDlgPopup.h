@@ -64,6 +64,7 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
 
   void SetParentObject(CTavObject* parent) { m_parentObject = parent; }
   void SetAutoClose(BOOL autoClose) { m_autoClose = autoClose; }
+  BOOL GetAutoClose() const { return m_autoClose; }
   // Top-level controls and then areas, each before what lies inside it; null when none.
   CControlBase* FindControl(LPCWSTR name);
   CControlBase* FindControlByID(UINT id);

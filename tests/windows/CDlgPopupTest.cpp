@@ -204,8 +204,13 @@ struct Scene {
       return nullptr;
     }
     owner.watched = popup;
+    // Windows of the tests running beside this one may take the activation while the popup
+    // comes up: it must not close by itself before the test has looked at it.
+    const BOOL autoClose = popup->GetAutoClose();
+    popup->SetAutoClose(FALSE);
     popup->ShowWindow(SW_SHOWNOACTIVATE);
     MessagePump::Drain();
+    popup->SetAutoClose(autoClose);
     return popup;
   }
 
