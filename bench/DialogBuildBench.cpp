@@ -26,7 +26,26 @@ struct Size {
   int controls;
   int iterations;  // fixed, so that each size's dialog is built for measuring only
 };
-const Size kSizes[] = {{100, 10}, {1000, 2}, {5000, 1}};
+const Size kSizes[] = {{100, 20}, {1000, 10}, {5000, 3}};
+
+// A hidden top-level window that lives while the dialogs are built, as the program's main
+// window does while it opens a dialog: the thread's first window makes the system set the
+// thread up for windows (under Wine an input-method window for the thread), which the last
+// window's end undoes. Without it every build would pay for that instead of for the dialog.
+class ThreadWindow {
+ public:
+  ThreadWindow()
+      : m_hWnd(CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr)) {}
+  ~ThreadWindow() {
+    if (m_hWnd) DestroyWindow(m_hWnd);
+  }
+  ThreadWindow(const ThreadWindow&) = delete;
+  ThreadWindow& operator=(const ThreadWindow&) = delete;
+
+ private:
+  HWND m_hWnd;
+};
 
 // Every element and attribute visited, their names and values read.
 size_t Walk(const pugi::xml_node& node) {
@@ -60,6 +79,7 @@ bool DecodeStrip(const BYTE* bytes, DWORD size) {
 
 void DialogBuild(benchmark::State& state) {
   BenchSystem system;
+  ThreadWindow mainWindow;
   if (!system.IsReady()) return state.SkipWithError("bench.ui is missing beside the program");
   BenchTable::AddNote(kName, system.DialogForm() + std::string("; no texts yet"));
   const int count = static_cast<int>(state.range(0));
@@ -112,7 +132,8 @@ const bool kRegistered = [] {
   BenchTable::AddNote(kName,
                       "framework: CreateXmlDialog to the end of initialisation, the XML and the "
                       "strip already in the package cache and the strip decoded (one build "
-                      "before the timed ones); floor: pugixml parse and walk of the same XML; "
+                      "before the timed ones), another window of the thread open as the "
+                      "program's main window is; floor: pugixml parse and walk of the same XML; "
                       "decode: one decode of the strip, alone, which a dialog opened first pays "
                       "on top (its buttons share the picture)");
   return true;

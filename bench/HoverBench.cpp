@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "bench/support/BenchTable.h"
 #include "bench/support/FloorWindow.h"
 #include "bench/support/MessagePump.h"
+#include "bench/support/SamplingProfiler.h"
 #include "bench/support/Stopwatch.h"
 #include "controls/base/CControlBase.h"
 #include "controls/base/HitGrid.h"
@@ -196,8 +198,11 @@ void RunHover(benchmark::State& state, const char* name, Moves moves) {
   }
   // The first move after a dialog is built reaches every control once; the sweep starts after.
   SendMove(hWnd, sweep.points.front());
-  for (size_t next = 0; state.KeepRunning(); ++next) {
-    state.SetIterationTime(SendMove(hWnd, sweep.points[next % sweep.points.size()]));
+  {
+    SamplingProfiler::Phase timed(std::string(name) + "/" + std::to_string(state.range(0)));
+    for (size_t next = 0; state.KeepRunning(); ++next) {
+      state.SetIterationTime(SendMove(hWnd, sweep.points[next % sweep.points.size()]));
+    }
   }
   const auto messages = static_cast<size_t>(state.iterations());
 

@@ -67,7 +67,7 @@ CRect LayerDispatch::CollectRepaint(Layers drawingOrder, CControlBase* control, 
       }
       const CRect entryRect = entry->GetRect();
       CRect overlap;
-      if (!met || !entry->IsControlVisible() || !overlap.IntersectRect(&entryRect, &rect)) {
+      if (!met || !overlap.IntersectRect(&entryRect, &rect) || !entry->IsControlVisible()) {
         continue;
       }
       entry->SetUpdate(FALSE);

@@ -472,7 +472,8 @@ LRESULT CTavPanel::OnControlUpdate(CRect rect, BOOL update, CControlBase* contro
       }
       const CRect childRect = child->GetRect();
       CRect overlap;
-      if (!after || !child->IsControlVisible() || !overlap.IntersectRect(&childRect, &rect)) {
+      // The overlap first: it is a few comparisons, where visibility walks up the parents.
+      if (!after || !overlap.IntersectRect(&childRect, &rect) || !child->IsControlVisible()) {
         continue;
       }
       repaint.UnionRect(&repaint, &childRect);
