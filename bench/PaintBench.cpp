@@ -191,34 +191,46 @@ void DrawNineGrid(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const RECT
   }
 }
 
+// What the floors draw the titles with: one font, format and brush for every button, as the
+// buttons share one face and size.
+struct TitleWriting {
+  explicit TitleWriting(const CTavButton& button)
+      : family(button.GetFontFace()),
+        font(&family, static_cast<Gdiplus::REAL>(button.GetFontSize()), 0, Gdiplus::UnitPixel),
+        brush(Gdiplus::Color(255, 0, 0, 0)) {
+    format.SetAlignment(Gdiplus::StringAlignmentCenter);
+    format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+  }
+  void Write(Gdiplus::Graphics& graphics, const CString& title, const RECT& rect) {
+    const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(rect.left),
+                             static_cast<Gdiplus::REAL>(rect.top),
+                             static_cast<Gdiplus::REAL>(rect.right - rect.left),
+                             static_cast<Gdiplus::REAL>(rect.bottom - rect.top));
+    graphics.DrawString(title, title.GetLength(), &font, box, &format, &brush);
+  }
+
+  Gdiplus::FontFamily family;
+  Gdiplus::Font font;
+  Gdiplus::StringFormat format;
+  Gdiplus::SolidBrush brush;
+};
+
 // For every button, the frame a first paint shows drawn at the button's place: its state's
 // face and the title on it.
 void DrawShownFrames(const DibSurface& dib, Gdiplus::Image* strip,
                      const std::vector<Button>& buttons) {
   const int frameWidth = static_cast<int>(strip->GetWidth()) / CTavButton::kStateCount;
   const int frameHeight = static_cast<int>(strip->GetHeight());
-  const CString face = buttons.front().control->GetFontFace();
   Gdiplus::Graphics graphics(dib.GetDC());
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-  Gdiplus::FontFamily family(face);
-  const auto size = static_cast<Gdiplus::REAL>(buttons.front().control->GetFontSize());
-  Gdiplus::Font font(&family, size, 0, Gdiplus::UnitPixel);
-  Gdiplus::StringFormat format;
-  format.SetAlignment(Gdiplus::StringAlignmentCenter);
-  format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-  format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
-  Gdiplus::SolidBrush brush(Gdiplus::Color(255, 0, 0, 0));
+  TitleWriting writing(*buttons.front().control);
   for (const Button& button : buttons) {
     const int frame = button.control->GetState();
     DrawNineGrid(graphics, strip, button.rect, frame * frameWidth, frameWidth, frameHeight,
                  nullptr);
     const CString title = button.control->GetTitle();
-    if (title.IsEmpty()) continue;
-    const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(button.rect.left),
-                             static_cast<Gdiplus::REAL>(button.rect.top),
-                             static_cast<Gdiplus::REAL>(button.rect.right - button.rect.left),
-                             static_cast<Gdiplus::REAL>(button.rect.bottom - button.rect.top));
-    graphics.DrawString(title, title.GetLength(), &font, box, &format, &brush);
+    if (!title.IsEmpty()) writing.Write(graphics, title, button.rect);
   }
   graphics.Flush(Gdiplus::FlushIntentionSync);
 }
@@ -228,17 +240,9 @@ void DrawShownFrames(const DibSurface& dib, Gdiplus::Image* strip,
 void DrawFrames(const DibSurface& dib, Gdiplus::Image* strip, const std::vector<Button>& buttons) {
   const int frameWidth = static_cast<int>(strip->GetWidth()) / CTavButton::kStateCount;
   const int frameHeight = static_cast<int>(strip->GetHeight());
-  const CString face = buttons.front().control->GetFontFace();
   Gdiplus::Graphics graphics(dib.GetDC());
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-  Gdiplus::FontFamily family(face);
-  const auto size = static_cast<Gdiplus::REAL>(buttons.front().control->GetFontSize());
-  Gdiplus::Font font(&family, size, 0, Gdiplus::UnitPixel);
-  Gdiplus::StringFormat format;
-  format.SetAlignment(Gdiplus::StringAlignmentCenter);
-  format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-  format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
-  Gdiplus::SolidBrush brush(Gdiplus::Color(255, 0, 0, 0));
+  TitleWriting writing(*buttons.front().control);
   Gdiplus::ColorMatrix matrix = {};
   for (int i = 0; i < 5; ++i) matrix.m[i][i] = 1.0f;
   Gdiplus::ImageAttributes attributes;
@@ -262,12 +266,7 @@ void DrawFrames(const DibSurface& dib, Gdiplus::Image* strip, const std::vector<
     }
     const CString title = button.control->GetTitle();
     if (title.IsEmpty()) continue;
-    const Gdiplus::RectF box(
-        static_cast<Gdiplus::REAL>(place.X), static_cast<Gdiplus::REAL>(place.Y),
-        static_cast<Gdiplus::REAL>(place.Width), static_cast<Gdiplus::REAL>(place.Height));
-    for (int k = 0; k < CTavButton::kStateCount; ++k) {
-      graphics.DrawString(title, title.GetLength(), &font, box, &format, &brush);
-    }
+    for (int k = 0; k < CTavButton::kStateCount; ++k) writing.Write(graphics, title, button.rect);
   }
   graphics.Flush(Gdiplus::FlushIntentionSync);
 }
