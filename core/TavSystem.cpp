@@ -693,7 +693,8 @@ BOOL TavSystem::UnregisterControlFactory(LPCWSTR elementName) {
   if (!elementName) return FALSE;
   for (auto it = m_factories.begin(); it != m_factories.end(); ++it) {
     ControlFactory* factory = *it;
-    if (factory->GetTypeName && wcscmp(factory->GetTypeName(), elementName) == 0) {
+    const LPCWSTR typeName = factory->GetTypeName ? factory->GetTypeName() : nullptr;
+    if (typeName && wcscmp(typeName, elementName) == 0) {
       m_factories.erase(it);
       delete factory;
       return TRUE;
@@ -968,16 +969,25 @@ CTavHandler* TavSystem::GetHandler(int index) const {
   return m_handlers[index];
 }
 
+void TavSystem::ForEachHandler(const std::function<void(CTavHandler*)>& call) {
+  // Handlers may add and remove handlers while they are called: the ones listed when the call
+  // began are called in turn, each only while it is still listed (a removed one is deleted).
+  const std::vector<CTavHandler*> handlers = m_handlers;
+  for (CTavHandler* handler : handlers) {
+    if (std::find(m_handlers.begin(), m_handlers.end(), handler) != m_handlers.end()) call(handler);
+  }
+}
+
 LRESULT TavSystem::CallHandlers(UINT controlId, const CString& controlName, UINT msg, WPARAM wParam,
                                 LPARAM lParam) {
-  for (CTavHandler* handler : m_handlers) {
+  ForEachHandler([&](CTavHandler* handler) {
     handler->OnTavMessage(controlId, controlName, msg, wParam, lParam);
-  }
+  });
   return 0;
 }
 
 void TavSystem::CallHandlersTimer(UINT timerId, const CString& timerName) {
-  for (CTavHandler* handler : m_handlers) handler->OnTimer(timerId, timerName);
+  ForEachHandler([&](CTavHandler* handler) { handler->OnTimer(timerId, timerName); });
 }
 
 UINT TavSystem::AddActionTask(UINT controlId, UINT code, WPARAM wParam, LPARAM lParam,

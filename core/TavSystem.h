@@ -231,6 +231,7 @@ class TavSystem : public Singleton<TavSystem> {
   static void SetLifecycleObserver(LifecycleObserver observer) { s_observer = observer; }
 
  private:
+  void ForEachHandler(const std::function<void(CTavHandler*)>& call);
   // The dialog's XML name or inline text; FALSE for a name the XML table lacks.
   static BOOL ResolveXmlName(LPCWSTR xml, CString& file, CString& content);
   // The caller's id, else the parent dialog's, else the recorded default; records the first

@@ -144,6 +144,7 @@ HRESULT CDlgBase::SetAttribute(const CString& name, const CString& value, BOOL l
   for (const IntAttribute& attribute : kInts) {
     if (name == attribute.name) {
       this->*attribute.field = _wtoi(value);
+      if (attribute.field == &CDlgBase::m_translucent) ClampTranslucency();
       return 1;
     }
   }
@@ -642,6 +643,15 @@ void CDlgBase::ApplyWindowRegion() {
   // The window owns the region once it is set; a region it refused is ours to delete.
   HRGN region = CreateRectRgn(0, 0, window.Width(), window.Height());
   if (region && !SetWindowRgn(region, TRUE)) DeleteObject(region);
+}
+
+void CDlgBase::ClampTranslucency() {
+  const int asked = m_translucent;
+  m_translucent = (std::min)((std::max)(asked, 0), 255);
+  if (asked != m_translucent) {
+    TavSystem::LogEvent(2, L"CDlgBase: translucent %d is outside 0 to 255, %d is used", asked,
+                        m_translucent);
+  }
 }
 
 void CDlgBase::ApplyTranslucency() {

@@ -179,6 +179,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void CreateShadow();
   void ApplyControlValues();
   void ApplyStyle();
+  // Keeps "translucent" within a byte, logging a value beyond it.
+  void ClampTranslucency();
   void ApplyTranslucency();
   // A rectangular window region of the window's current size.
   void ApplyWindowRegion();

@@ -43,6 +43,9 @@ void ReleaseFactoryB() {
 LPCWSTR NameA() {
   return L"a";
 }
+LPCWSTR NoName() {
+  return nullptr;
+}
 
 ControlFactory* MakeFactory(void (*release)()) {
   auto* factory = new ControlFactory;  // handed to the system, which deletes it
@@ -214,6 +217,73 @@ TEST_F(TavSystemTest, HandlersAreListedOnceAttachedAndCalledInOrder) {
   const std::vector<std::wstring> expected = {L"init second", L"first got 910 button.ok 2",
                                               L"second got 910 button.ok 2"};
   EXPECT_EQ(expected, g_trace);
+}
+
+// A handler that, on its first message, removes one handler and adds new ones, as handlers may.
+class ReshufflingHandler : public TracingHandler {
+ public:
+  ReshufflingHandler(std::wstring name, CTavHandler* victim, int added)
+      : TracingHandler(std::move(name)), m_victim(victim), m_added(added) {}
+  LRESULT OnTavMessage(UINT id, CString name, UINT msg, WPARAM wParam, LPARAM lParam) override {
+    TracingHandler::OnTavMessage(id, name, msg, wParam, lParam);
+    if (m_done) return 1;
+    m_done = true;
+    TavSystem* system = TavSystem::Instance();
+    if (m_victim) system->RemoveHandler(m_victim);
+    for (int i = 0; i < m_added; ++i) {
+      system->AddHandler(new TracingHandler(L"new" + std::to_wstring(i)));  // owned by the system
+    }
+    return 1;
+  }
+
+ private:
+  CTavHandler* m_victim;
+  int m_added;
+  bool m_done = false;
+};
+
+TEST_F(TavSystemTest, HandlersThatRemoveAndAddHandlersWhileCalledLeaveNoneSkippedOrDeadCalled) {
+  TavSystem* system = TavSystem::Instance();
+  const struct {
+    const char* what;
+    int victim;  // which of a, b, c the middle one removes; -1 none
+    std::vector<std::wstring> expected;
+  } cases[] = {
+      {"the one before it", 0,
+       {L"b got 1 x 2", L"delete a", L"c got 1 x 2"}},
+      {"the one after it", 2, {L"b got 1 x 2", L"delete c"}},
+      {"none, adding many", -1, {L"b got 1 x 2", L"c got 1 x 2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* a = new TracingHandler(L"a");
+    auto* cc = new TracingHandler(L"c");
+    CTavHandler* victims[] = {a, nullptr, cc};
+    auto* b = new ReshufflingHandler(L"b", c.victim >= 0 ? victims[c.victim] : nullptr, 64);
+    for (CTavHandler* handler : {static_cast<CTavHandler*>(a), static_cast<CTavHandler*>(b),
+                                 static_cast<CTavHandler*>(cc)}) {
+      system->AddHandler(handler);
+    }
+    g_trace.clear();
+    system->CallHandlers(1, L"x", 2, 0, 0);
+    // a is called first in every case; what follows shows how b's changes were taken.
+    std::vector<std::wstring> seen;
+    for (const std::wstring& line : g_trace) {
+      if (line.rfind(L"a got", 0) != 0) seen.push_back(line);
+    }
+    EXPECT_EQ(c.expected, seen);
+    while (system->GetHandler(0)) system->RemoveHandler(system->GetHandler(0));
+  }
+}
+
+TEST_F(TavSystemTest, UnregisteringPassesOverRecordsThatNameNoType) {
+  TavSystem* system = TavSystem::Instance();
+  auto* nameless = new ControlFactory;  // handed to the system, which deletes it
+  nameless->GetTypeName = &NoName;
+  system->RegisterControlFactory(nameless);
+  system->RegisterControlFactory(MakeFactory(&ReleaseFactoryA));
+  EXPECT_TRUE(system->UnregisterControlFactory(L"a"));
+  EXPECT_FALSE(system->UnregisterControlFactory(L"a"));
 }
 
 TEST_F(TavSystemTest, LookupsOfAnEmptyPackageGiveEmptyText) {

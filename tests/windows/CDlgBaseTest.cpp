@@ -396,6 +396,10 @@ TEST(CDlgBase, TranslucencyAndTheColourKeyMakeALayeredWindow) {
   } kCases[] = {{L"translucent=\"200\"", true, LWA_ALPHA, 200, 0},
                 {L"translucent=\"200\" crtransparent=\"FF00FF\"", true, LWA_ALPHA, 200, 0},
                 {L"crtransparent=\"FF00FF\"", true, LWA_COLORKEY, 255, RGB(255, 0, 255)},
+                // Beyond the byte's range: the nearest end, not the value cut to a byte (256
+                // would be 0, an invisible window).
+                {L"translucent=\"256\"", false, 0, 0, 0},
+                {L"translucent=\"100000\"", false, 0, 0, 0},
                 {L"", false, 0, 0, 0}};
   for (const auto& test : kCases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(test.attributes)));
