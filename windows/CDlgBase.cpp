@@ -616,6 +616,12 @@ void CDlgBase::OnSize(UINT type) {
     }
     m_borderWidth = m_borderHeight = maximised ? 0 : 3;
     ApplyTranslucency();
+    // A plain frame would edge a window that fills the screen; a nine-grid one stays.
+    if (m_widthLT == 0) {
+      if (CControlBase* frame = FindBaseControlByID(kFramePictureId)) {
+        frame->SetControlVisible(!maximised);
+      }
+    }
   }
   CRect client;
   GetClientRect(&client);

@@ -1054,6 +1054,12 @@ TEST(CDlgBase, TheFramePictureLiesOverTheWholeWindowInTheBaseLayer) {
     ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, 0, 0, 200, 120,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(CRect(0, 0, 200, 120), frame->GetRect()) << "it follows the window";
+    // Maximised, a plain frame is hidden and a nine-grid one stays; restored, both show.
+    ::ShowWindow(dialog->GetSafeHwnd(), SW_MAXIMIZE);
+    ASSERT_TRUE(::IsZoomed(dialog->GetSafeHwnd()));
+    EXPECT_EQ(c.mode == CTavPicture::kMid, frame->GetVisible() != FALSE);
+    ::ShowWindow(dialog->GetSafeHwnd(), SW_RESTORE);
+    EXPECT_TRUE(frame->GetVisible());
   }
 }
 
