@@ -447,6 +447,13 @@ BOOL CTavTabCtrl::InsertItem(int position, TabItemInfo item) {
   if (CTavPanel* page = item.page) {
     const auto& children = m_controls;
     if (std::find(children.begin(), children.end(), page) == children.end()) {
+      // Listed by another control too, the page would be deleted by both.
+      auto* holder = dynamic_cast<CControlBase*>(page->GetParent());
+      if (holder && holder != this && holder->Contains(page)) {
+        TavSystem::LogEvent(4, L"Tab control %s: page %s belongs to %s, the tab is not added",
+                            m_name, page->GetName(), holder->GetName());
+        return FALSE;
+      }
       page->SetParent(this);
       AddControl(page);
     }

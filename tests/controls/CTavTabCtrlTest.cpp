@@ -208,6 +208,25 @@ TEST(CTavTabCtrl, TabsShareTheStripDownToTheMinimumWidth) {
   }
 }
 
+TEST(CTavTabCtrl, APageThatAnotherControlHoldsIsRefused) {
+  TabFixture fixture;
+  fixture.Load(L"<tabctrl name='other' pos='0,0,300,100' tab-height='30'>"
+               L"<tab name='held' title='held' pos='0,30,-0,-0'/></tabctrl>"
+               L"<tabctrl name='tabs' pos='0,0,300,100' tab-height='30'/>");
+  auto* tabs = dynamic_cast<CTavTabCtrl*>(fixture.Host().FindControl(L"tabs"));
+  auto* other = dynamic_cast<CTavTabCtrl*>(fixture.Host().FindControl(L"other"));
+  ASSERT_TRUE(tabs && other);
+  ASSERT_EQ(1, other->GetItemCount());
+  CTavPanel* held = other->GetItemInfo(0)->page;
+  ASSERT_NE(nullptr, held);
+  // In both lists the page would be deleted twice.
+  EXPECT_FALSE(tabs->InsertItemWithIndex(-1, 1, L"t", L"", L"", 0, held, FALSE, 50));
+  EXPECT_EQ(0, tabs->GetItemCount());
+  EXPECT_EQ(other, held->GetParent());
+  EXPECT_TRUE(tabs->GetControls().empty());
+  EXPECT_THAT(fixture.Log(), testing::HasSubstr("the tab is not added"));
+}
+
 TEST(CTavTabCtrl, TabElementsMakePagesAndTheFirstVisibleTabIsSelected) {
   struct Case {
     LPCWSTR tabs;
