@@ -355,7 +355,10 @@ CString TavSystem::GetString(LPCWSTR name) const {
 void TavSystem::ReplaceStringKeys(CString& text) const {
   // Values are scanned again after substitution, so a value holding its own key (directly or
   // through others) would grow without end; past this many replacements the text is kept.
+  // A value that holds its key twice doubles at each round, so the length is bounded too: the
+  // text may grow to this, or stay as long as it came.
   const int kMaxReplacements = 256;
+  const long long maxLength = (std::max)(text.GetLength(), 65536);
   int replacements = 0;
   CString work = text;
   for (int open = work.Find(L'['); open >= 0; open = work.Find(L'[', open + 1)) {
@@ -364,11 +367,18 @@ void TavSystem::ReplaceStringKeys(CString& text) const {
     CString key = work.Mid(open + 1, close - open - 1);
     CString value;
     if (!m_strings.Lookup(key, value)) continue;
-    if (++replacements > kMaxReplacements) {
+    const CString marker = L"[" + key + L"]";
+    long long count = 0;
+    for (int at = work.Find(marker); at >= 0; at = work.Find(marker, at + marker.GetLength())) {
+      ++count;
+    }
+    const long long grown =
+        work.GetLength() + count * (static_cast<long long>(value.GetLength()) - marker.GetLength());
+    if (++replacements > kMaxReplacements || grown > maxLength) {
       LogEvent(4, L"TavSystem::ReplaceStringKeys stopped at key %s: keys refer to themselves", key);
       return;
     }
-    work.Replace(L"[" + key + L"]", value);
+    work.Replace(marker, value);
   }
   text = work;
 }

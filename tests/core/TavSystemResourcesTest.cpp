@@ -231,6 +231,12 @@ TEST_F(PackageTest, KeySubstitutionFollowsTheStringTable) {
   s->ReplaceStringKeys(loop);
   EXPECT_STREQ(L"[loop]", loop);
   EXPECT_NE(std::string::npos, Log().find("ReplaceStringKeys stopped at key loop"));
+  // One that holds its key twice doubles at every round: it stops at a bounded length, long
+  // before the count of replacements would stop it.
+  CString doubling = L"a [twice] b";
+  s->ReplaceStringKeys(doubling);
+  EXPECT_STREQ(L"a [twice] b", doubling);
+  EXPECT_NE(std::string::npos, Log().find("ReplaceStringKeys stopped at key twice"));
 
   // An object's name is taken as written; its text attributes are the ones that substitute.
   CTavObject object;
