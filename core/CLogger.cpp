@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <new>
 
@@ -145,6 +146,12 @@ int CLogger::WriteLog(int level, LPCWSTR format, va_list args) {
 
 int CLogger::WriteModuleLog(int level, LPCWSTR module, LPCWSTR format, va_list args) {
   return WriteLine(level, module != nullptr ? module : L"", format, args);
+}
+
+int CLogger::SizeLimitFromKilobytes(int kilobytes) {
+  if (kilobytes < 0) return kDefaultMaxSize;
+  const long long bytes = static_cast<long long>(kilobytes) * 1024;
+  return bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
 }
 
 int CLogger::WriteLine(int level, LPCWSTR module, LPCWSTR format, va_list args) {

@@ -50,6 +50,10 @@ class CLogger {
   void SetLevel(int level) { m_level = level; }
   // In bytes; a file strictly larger than this is rotated before the next line.
   void SetMaxSize(int bytes) { m_maxSize = bytes; }
+  // The limit in bytes for a "logFileSize" in kilobytes: the default for a negative one (which
+  // would rotate at every line), and at most what an int holds.
+  static int SizeLimitFromKilobytes(int kilobytes);
+  static const int kDefaultMaxSize = 0x100000;
   // Backups left after a rotation.
   void SetMaxNumber(int number) { m_maxNumber = number; }
   int GetLevel() const { return m_level; }
@@ -87,7 +91,7 @@ class CLogger {
   std::wstring m_baseName;  // file name without its extension
   int m_level = LevelError;
   BOOL m_enabled = FALSE;
-  int m_maxSize = 0x100000;
+  int m_maxSize = kDefaultMaxSize;
   int m_maxNumber = 5;
   std::wstring m_backupFolder;            // ends in a backslash
   std::vector<BackupFileInfo> m_backups;  // never more than MaxBackups entries

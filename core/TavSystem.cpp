@@ -674,7 +674,8 @@ void TavSystem::InitLog() {
   CLogger* logger = CLogger::Instance();
   logger->SetLogFile(GetExePath() + logFile);
   logger->SetLevel(_wtoi(GetConfig(L"loglevel")));
-  logger->SetMaxSize(_wtoi(GetConfig(L"logFileSize")) * 1024);
+  const int kilobytes = _wtoi(GetConfig(L"logFileSize"));
+  logger->SetMaxSize(CLogger::SizeLimitFromKilobytes(kilobytes));
   logger->SetMaxNumber(_wtoi(GetConfig(L"logFileNumber")));
   LogEvent(1, L"------------------%s-%s Start-------------------", GetString(L"APP_NAME"),
            GetString(L"APP_VER"));

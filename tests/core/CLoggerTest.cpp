@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <windows.h>
 
 #include <cstdarg>
@@ -175,6 +177,22 @@ class CLoggerTest : public ::testing::Test {
   TempFolder m_folder;
   const std::wstring m_logPath = m_folder.File(kLogName);
 };
+
+TEST(CLoggerSize, TheLimitInKilobytesNeverOverflowsNorGoesBelowZero) {
+  const struct {
+    int kilobytes;
+    int bytes;
+  } cases[] = {{64, 65536},
+               {0, 0},
+               {-5, CLogger::kDefaultMaxSize},
+               {INT_MIN, CLogger::kDefaultMaxSize},
+               {2097151, 2147482624},
+               {3000000, INT_MAX},
+               {INT_MAX, INT_MAX}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.bytes, CLogger::SizeLimitFromKilobytes(c.kilobytes)) << c.kilobytes;
+  }
+}
 
 TEST_F(CLoggerTest, ThresholdDecidesWhatIsWrittenAndLevelGivesTheName) {
   struct Case {
