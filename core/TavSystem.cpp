@@ -117,13 +117,17 @@ BOOL TavSystem::LoadResources() {
       index = OpenPackageFile(path) ? CString(L"xml\\resource.xml") : path;
     }
   } else if (m_resourceFile.Find(L"res:") == 0) {
-    UINT resourceId = static_cast<UINT>(_wtoi(m_resourceFile.Mid(4)));
-    if (resourceId == 0) {
-      m_resourceFile = index = L"xml\\resource.xml";
-    } else {
-      index =
-          OpenPackageResource(resourceId) ? CString(L"xml\\resource.xml") : m_resourceFile.Mid(4);
+    const int resourceId = _wtoi(m_resourceFile.Mid(4));
+    // Without a resource of that id (none can be above 0xFFFF) the folder tree is read.
+    const bool opened =
+        resourceId > 0 && resourceId <= 0xFFFF && OpenPackageResource(static_cast<UINT>(resourceId));
+    if (!opened) {
+      if (resourceId != 0) {
+        LogEvent(4, L"TavSystem: no UI package resource %s, the folders are read", m_resourceFile);
+      }
+      m_resourceFile = L"xml\\resource.xml";
     }
+    index = L"xml\\resource.xml";
   }
   return LoadResourceXml(index, m_currentStyle);
 }

@@ -342,6 +342,15 @@ TEST_F(PackageTest, MissingOrMalformedIndexLeavesTheTablesEmpty) {
   }
   s = Start(empty.Path().c_str(), L"res:999");  // no such resource
   EXPECT_FALSE(s->HasPackage());
+  // A resource that does not exist, or an id no resource can have, reads the folder tree.
+  TempFolder plain;
+  plain.Write(L"xml\\resource.xml", "<root><res type=\"cfg\" name=\"title\" value=\"plain\"/></root>");
+  for (LPCWSTR name : {L"res:999", L"res:70000"}) {
+    s = Start(plain.Path().c_str(), name);
+    EXPECT_STREQ(L"xml\\resource.xml", s->GetResourceFile()) << name;
+    EXPECT_TRUE(s->LoadResources()) << name;
+    EXPECT_STREQ(L"plain", s->GetConfig(L"title")) << name;
+  }
 }
 
 TEST_F(PackageTest, FilesInTheCurrentDirectoryDoNotReplaceTheUi) {
