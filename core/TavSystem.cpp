@@ -639,11 +639,25 @@ BOOL TavSystem::ParseXmlEntry(CXmlDocument& document, const CString& entry) {
 
 CString TavSystem::GetExePath() {
   if (!s_exePathOverride.IsEmpty()) return s_exePathOverride;
-  wchar_t module[MAX_PATH] = {};
-  DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return CString();
-  CString path(module, static_cast<int>(length));
-  return path.Left(path.ReverseFind(L'\\') + 1);
+  return ModuleFolder([](wchar_t* buffer, DWORD size) {
+    return GetModuleFileNameW(nullptr, buffer, size);
+  });
+}
+
+CString TavSystem::ModuleFolder(const std::function<DWORD(wchar_t* buffer, DWORD size)>& read) {
+  // A program deeper than MAX_PATH still has a folder: an empty one would make every look-up
+  // relative to the current directory.
+  const DWORD kLongestPath = 32768;
+  for (DWORD size = MAX_PATH; size <= kLongestPath; size *= 2) {
+    std::vector<wchar_t> module(size);
+    const DWORD length = read(module.data(), size);
+    if (length == 0) return CString();
+    if (length >= size) continue;  // cut: a larger buffer
+    CString path(module.data(), static_cast<int>(length));
+    return path.Left(path.ReverseFind(L'\\') + 1);
+  }
+  LogEvent(4, L"TavSystem: the program's path is longer than %u characters", kLongestPath);
+  return CString();
 }
 
 void TavSystem::SetExePath(LPCWSTR folder) {

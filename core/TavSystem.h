@@ -89,6 +89,10 @@ class TavSystem : public Singleton<TavSystem> {
 
   // Folders: the program's folder (or the override), ending in a backslash.
   static CString GetExePath();
+  // The folder part, with its backslash, of the module path that read gives (read works as
+  // GetModuleFileNameW: the characters written, the buffer's size when the path was cut); the
+  // buffer grows until the whole path fits. Empty when there is none.
+  static CString ModuleFolder(const std::function<DWORD(wchar_t* buffer, DWORD size)>& read);
   static void SetExePath(LPCWSTR folder);
   static CString GetXmlPath();
   static CString GetSkinPath();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <regex>
 #include <string>
 #include <vector>
@@ -296,6 +298,22 @@ TEST_F(TavSystemTest, LookupsOfAnEmptyPackageGiveEmptyText) {
   system->SetConfig(L"appMutex", L"x");
   EXPECT_STREQ(L"x", system->GetConfig(L"appMutex"));
   EXPECT_STREQ(L"", system->GetConfig(L"APPMUTEX"));
+}
+
+TEST(TavSystemPath, AProgramDeeperThanMaxPathStillHasItsFolder) {
+  for (size_t depth : {size_t(20), size_t(MAX_PATH + 40), size_t(2000)}) {
+    const std::wstring folder = L"C:\\" + std::wstring(depth, L'd') + L"\\";
+    const std::wstring module = folder + L"TavrinSurf.exe";
+    // As GetModuleFileNameW: the path cut to the buffer, and the buffer's size when it was cut.
+    auto read = [&module](wchar_t* buffer, DWORD size) -> DWORD {
+      const size_t copied = (std::min)(module.size(), static_cast<size_t>(size - 1));
+      std::wmemcpy(buffer, module.c_str(), copied);
+      buffer[copied] = L'\0';
+      return copied < module.size() ? size : static_cast<DWORD>(copied);
+    };
+    EXPECT_STREQ(folder.c_str(), TavSystem::ModuleFolder(read)) << depth;
+  }
+  EXPECT_STREQ(L"", TavSystem::ModuleFolder([](wchar_t*, DWORD) -> DWORD { return 0; }));
 }
 
 TEST(TavSystemPath, ExePathIsTheProgramFolderUnlessOverridden) {
