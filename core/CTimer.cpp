@@ -67,9 +67,13 @@ UINT CTimer::SetTimer(UINT elapseMs, const CString& name, BOOL appTimer) {
   record.originUs = CTickClock::NowUs();
   if (elapseMs == 0) {
     TavSystem::LogEvent(4, L"CTimer::SetTimer \"%s\": an elapse of 0 ms is refused", name);
-  } else {
-    record.id = TakeNumber(&TimerShared::nextId);
-    if (!Run(record)) record.id = 0;
+    return 0;
+  }
+  record.id = TakeNumber(&TimerShared::nextId);
+  // A start that failed keeps no record: records of starts that never ran would pile up.
+  if (!Run(record)) {
+    TavSystem::LogEvent(4, L"CTimer::SetTimer \"%s\": the timer could not be started", name);
+    return 0;
   }
   m_timers.push_back(record);
   return record.id;

@@ -52,8 +52,8 @@ class CTimer {
   void SetTimerWindow(HWND window);
   HWND GetTimerWindow() const { return m_window; }
 
-  // Starts a periodic timer; returns its id, or 0 when it cannot run (logged; a record with id
-  // 0 is kept all the same, one record per call). An elapse of 0 is refused.
+  // Starts a periodic timer; returns its id, or 0 when it cannot run (logged, and no record is
+  // kept). An elapse of 0 is refused.
   UINT SetTimer(UINT elapseMs, const CString& name, BOOL appTimer);
   // Kill the first timer with that id or name; return the number of records left.
   int KillTimer(UINT timerId);

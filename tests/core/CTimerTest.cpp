@@ -370,13 +370,16 @@ TEST(CTimer, TheRestOperationsRefuseTimersThatDoNotExist) {
   EXPECT_FALSE(timed.SuspendTimer(id)) << "killed";
 }
 
-TEST(CTimer, AnElapseOfZeroIsRefusedAndLeavesAFailedRecord) {
+TEST(CTimer, AnElapseOfZeroIsRefusedAndLeavesNoRecord) {
   TickLog log;
   TimedWindow timed(log);
-  EXPECT_EQ(0u, timed.SetTimer(0, L"never", FALSE));
-  EXPECT_TRUE(timed.HasTimerName(L"never"));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(0u, timed.SetTimer(0, L"never", FALSE));
+  EXPECT_FALSE(timed.HasTimerName(L"never"));
   EXPECT_FALSE(timed.SuspendTimer(0));
-  EXPECT_EQ(0, timed.KillTimer(L"never"));
+  const UINT running = timed.SetTimer(30, L"running", FALSE);
+  ASSERT_NE(0u, running);
+  // The refused starts left nothing to kill: the one that runs is the only record.
+  EXPECT_EQ(0, timed.KillTimer(running));
 }
 
 TEST(CTimer, AnOnDemandTimerRestsAfterATickThatWantsNoMoreUntilItIsWoken) {
