@@ -194,7 +194,12 @@ HRESULT CTavPanel::SetAttribute(const CString& name, const CString& value, BOOL 
   if (name == L"img-scroll") return OnAttributeScrollImage(m_scrollVertical, value, loading);
   if (name == L"img-scrollh") return OnAttributeScrollImage(m_scrollHorizontal, value, loading);
   if (name == L"scroll-width") {
-    m_scrollWidth = StrToIntW(value);
+    const int asked = StrToIntW(value);
+    m_scrollWidth = (std::min)((std::max)(asked, 0), kMaxScrollWidth);
+    if (asked != m_scrollWidth) {
+      TavSystem::LogEvent(4, L"Panel %s: scroll-width %d is outside 0 to %d, %d is used", m_name,
+                          asked, kMaxScrollWidth, m_scrollWidth);
+    }
     return 1;
   }
   if (name == L"scroll") {

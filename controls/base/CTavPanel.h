@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <algorithm>
+
 #include "controls/base/CControlBaseFont.h"
 #include "controls/base/ITavHostWnd.h"
 #include "controls/base/ITavPluginPanel.h"
@@ -21,6 +23,8 @@ class CTavPanel : public CControlBaseFont {
   TAV_DECLARE_ELEMENT(CControlBaseFont, L"div")
 
  public:
+  // No bar is wider than this: a width from the attribute is placed with plain int arithmetic.
+  static constexpr int kMaxScrollWidth = 10000;
   // The reserved ids of the panel's own bars.
   static constexpr UINT kVerticalBarId = 1;
   static constexpr UINT kHorizontalBarId = 2;
@@ -131,7 +135,7 @@ class CTavPanel : public CControlBaseFont {
   }
   int GetScroll() const { return m_scroll; }
   int GetScrollWidth() const { return m_scrollWidth; }
-  void SetScrollWidth(int width) { m_scrollWidth = width; }
+  void SetScrollWidth(int width) { m_scrollWidth = (std::min)((std::max)(width, 0), kMaxScrollWidth); }
   // How far the children reach from the panel's top and left edges.
   int GetContentHeight() const { return m_contentHeight; }
   int GetContentWidth() const { return m_contentWidth; }

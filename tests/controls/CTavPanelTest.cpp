@@ -561,6 +561,18 @@ TEST(CTavPanel, ScrollBarImagesAreLoadedOrRefused) {
   EXPECT_EQ(E_FAIL, panel->SetAttribute(L"xml", L"", TRUE));
   EXPECT_EQ(E_FAIL, panel->SetAttribute(L"plugin", L"", TRUE));
   EXPECT_EQ(1, panel->SetAttribute(L"scroll-width", L"10", FALSE));
+  EXPECT_EQ(10, panel->GetScrollWidth());
+  // A negative width would make the scrolled surface wider than the panel, drawn over its
+  // neighbours; a huge one overflows the bars' placing.
+  const struct {
+    LPCWSTR value;
+    int width;
+  } widths[] = {{L"-5", 0}, {L"-2147483648", 0}, {L"2147483647", CTavPanel::kMaxScrollWidth}};
+  for (const auto& w : widths) {
+    EXPECT_EQ(1, panel->SetAttribute(L"scroll-width", w.value, FALSE));
+    EXPECT_EQ(w.width, panel->GetScrollWidth()) << w.value;
+  }
+  EXPECT_THAT(system.Log(), HasSubstr("scroll-width"));
   EXPECT_EQ(E_FAIL, panel->SetAttribute(L"nonsense", L"1", TRUE));
   EXPECT_EQ(nullptr, panel->GetScrollVertical()->GetImage());
   EXPECT_THAT(system.Log(),
