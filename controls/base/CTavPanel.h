@@ -135,7 +135,9 @@ class CTavPanel : public CControlBaseFont {
   }
   int GetScroll() const { return m_scroll; }
   int GetScrollWidth() const { return m_scrollWidth; }
-  void SetScrollWidth(int width) { m_scrollWidth = (std::min)((std::max)(width, 0), kMaxScrollWidth); }
+  void SetScrollWidth(int width) {
+    m_scrollWidth = (std::min)((std::max)(width, 0), kMaxScrollWidth);
+  }
   // How far the children reach from the panel's top and left edges.
   int GetContentHeight() const { return m_contentHeight; }
   int GetContentWidth() const { return m_contentWidth; }
