@@ -119,8 +119,8 @@ BOOL TavSystem::LoadResources() {
   } else if (m_resourceFile.Find(L"res:") == 0) {
     const int resourceId = _wtoi(m_resourceFile.Mid(4));
     // Without a resource of that id (none can be above 0xFFFF) the folder tree is read.
-    const bool opened =
-        resourceId > 0 && resourceId <= 0xFFFF && OpenPackageResource(static_cast<UINT>(resourceId));
+    const bool opened = resourceId > 0 && resourceId <= 0xFFFF &&
+                        OpenPackageResource(static_cast<UINT>(resourceId));
     if (!opened) {
       if (resourceId != 0) {
         LogEvent(4, L"TavSystem: no UI package resource %s, the folders are read", m_resourceFile);
@@ -639,9 +639,8 @@ BOOL TavSystem::ParseXmlEntry(CXmlDocument& document, const CString& entry) {
 
 CString TavSystem::GetExePath() {
   if (!s_exePathOverride.IsEmpty()) return s_exePathOverride;
-  return ModuleFolder([](wchar_t* buffer, DWORD size) {
-    return GetModuleFileNameW(nullptr, buffer, size);
-  });
+  return ModuleFolder(
+      [](wchar_t* buffer, DWORD size) { return GetModuleFileNameW(nullptr, buffer, size); });
 }
 
 CString TavSystem::ModuleFolder(const std::function<DWORD(wchar_t* buffer, DWORD size)>& read) {

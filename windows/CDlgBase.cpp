@@ -727,8 +727,8 @@ void CDlgBase::OnMouseMove(UINT flags, CPoint point) {
 }
 
 void CDlgBase::FollowMouse(CControlBase* control) {
-  const bool base = std::find(m_baseControls.begin(), m_baseControls.end(), control) !=
-                    m_baseControls.end();
+  const bool base =
+      std::find(m_baseControls.begin(), m_baseControls.end(), control) != m_baseControls.end();
   (base ? m_baseRoute : m_bodyRoute).Follow(control);
 }
 

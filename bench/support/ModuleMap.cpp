@@ -58,8 +58,8 @@ void ModuleMap::Refresh() {
 
 std::unique_ptr<ModuleMap::Module> ModuleMap::Describe(HMODULE handle) {
   HMODULE reference = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                          reinterpret_cast<LPCWSTR>(handle), &reference)) {
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(handle),
+                          &reference)) {
     return nullptr;
   }
   auto module = std::make_unique<Module>();
@@ -80,7 +80,8 @@ std::unique_ptr<ModuleMap::Module> ModuleMap::Describe(HMODULE handle) {
   for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
     const DWORD begin = module->base + section->VirtualAddress;
     const DWORD size = section->Misc.VirtualSize;
-    if (section->Characteristics & IMAGE_SCN_MEM_EXECUTE) module->code.emplace_back(begin, begin + size);
+    if (section->Characteristics & IMAGE_SCN_MEM_EXECUTE)
+      module->code.emplace_back(begin, begin + size);
     if (!module->frames && SectionName(*section, strings) == ".eh_frame") {
       module->frames = std::make_unique<CallFrameInfo>(reinterpret_cast<const BYTE*>(begin), size);
     }

@@ -58,13 +58,13 @@ void HitGrid::Build(const std::vector<RECT>& rects) {
 void HitGrid::ChooseResolution(const std::vector<RECT>& rects) {
   const long long width = static_cast<long long>(m_bounds.right) - m_bounds.left;
   const long long height = static_cast<long long>(m_bounds.bottom) - m_bounds.top;
-  const long long count = std::count_if(rects.begin(), rects.end(),
-                                        [](const RECT& rect) { return !IsEmpty(rect); });
+  const long long count =
+      std::count_if(rects.begin(), rects.end(), [](const RECT& rect) { return !IsEmpty(rect); });
   // About one cell per rectangle, shaped like the bounds.
   const double aspect = static_cast<double>(width) / static_cast<double>(height);
   const double columns = std::sqrt(static_cast<double>(count) * aspect);
-  m_columns = static_cast<int>((std::min)(static_cast<double>(kMaxCellsPerAxis),
-                                          (std::max)(1.0, std::round(columns))));
+  m_columns = static_cast<int>(
+      (std::min)(static_cast<double>(kMaxCellsPerAxis), (std::max)(1.0, std::round(columns))));
   m_rows = static_cast<int>((std::min)(static_cast<long long>(kMaxCellsPerAxis),
                                        (std::max)(1LL, CeilDiv(count, m_columns))));
   for (;;) {
@@ -99,7 +99,8 @@ long long HitGrid::CountEntries(const std::vector<RECT>& rects) const {
     if (IsEmpty(rect)) continue;
     const Span columns = Columns(rect);
     const Span rows = Rows(rect);
-    total += static_cast<long long>(columns.last - columns.first + 1) * (rows.last - rows.first + 1);
+    total +=
+        static_cast<long long>(columns.last - columns.first + 1) * (rows.last - rows.first + 1);
   }
   return total;
 }
@@ -120,7 +121,8 @@ void HitGrid::Fill(const std::vector<RECT>& rects) {
     if (!IsEmpty(rect)) forEachCell(rect, [&counts](size_t cell) { ++counts[cell]; });
   }
   m_cellStart.assign(cells + 1, 0);
-  for (size_t cell = 0; cell < cells; ++cell) m_cellStart[cell + 1] = m_cellStart[cell] + counts[cell];
+  for (size_t cell = 0; cell < cells; ++cell)
+    m_cellStart[cell + 1] = m_cellStart[cell] + counts[cell];
   m_entries.resize(m_cellStart[cells]);
   std::vector<int> next(m_cellStart.begin(), m_cellStart.end() - 1);
   for (size_t i = 0; i < rects.size(); ++i) {

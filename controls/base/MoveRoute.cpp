@@ -76,7 +76,8 @@ void MoveRoute::Collect(const List& list, CPoint point, CControlBase* also, size
                         std::vector<int>& places) {
   Refresh(list);
   if (s_exhaustive) {
-    for (size_t place = first; place < list.size(); ++place) places.push_back(static_cast<int>(place));
+    for (size_t place = first; place < list.size(); ++place)
+      places.push_back(static_cast<int>(place));
     return;
   }
   m_grid.FindAt(point, places);

@@ -64,7 +64,7 @@ class MoveRoute {
   HitGrid m_grid;
   std::vector<int> m_always;     // places visited by every move
   std::vector<int> m_unsettled;  // places of entries that have not had a move yet
-  std::vector<std::pair<const CControlBase*, int>> m_places;   // entry -> place, by address
+  std::vector<std::pair<const CControlBase*, int>> m_places;  // entry -> place, by address
   // Not owned: entries of the list, forgotten before they go. An entry is listed once (its
   // listed flag); one whose follows flag was cleared is swept out at the next move.
   std::vector<CControlBase*> m_following;

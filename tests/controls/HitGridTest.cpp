@@ -38,15 +38,30 @@ TEST(HitGrid, FindsWhatTestingEveryRectangleFinds) {
       {"one", {{10, 10, 20, 20}}},
       {"overlapping, nested and empty",
        {{0, 0, 100, 100}, {10, 10, 60, 60}, {50, 50, 90, 90}, {20, 20, 20, 80}, {55, 0, 56, 100}}},
-      {"negative and far apart", {{-500, -500, -490, -490}, {1000, 2000, 1010, 2010}, {-5, -5, 5, 5}}},
+      {"negative and far apart",
+       {{-500, -500, -490, -490}, {1000, 2000, 1010, 2010}, {-5, -5, 5, 5}}},
       {"at the ends of the int range",
-       {{INT_MIN, INT_MIN, INT_MIN + 10, INT_MIN + 10}, {INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX},
+       {{INT_MIN, INT_MIN, INT_MIN + 10, INT_MIN + 10},
+        {INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX},
         {INT_MIN, 0, INT_MAX, 1}}},
   };
-  const POINT probes[] = {{0, 0},     {9, 9},         {10, 10},      {19, 19},  {20, 20},
-                          {55, 55},   {59, 59},       {60, 60},      {-495, -495}, {1005, 2005},
-                          {-6, -6},   {4, 4},         {INT_MIN, INT_MIN}, {INT_MAX - 1, INT_MAX - 1},
-                          {INT_MIN + 9, INT_MIN + 9}, {0, 1},     {99, 99}};
+  const POINT probes[] = {{0, 0},
+                          {9, 9},
+                          {10, 10},
+                          {19, 19},
+                          {20, 20},
+                          {55, 55},
+                          {59, 59},
+                          {60, 60},
+                          {-495, -495},
+                          {1005, 2005},
+                          {-6, -6},
+                          {4, 4},
+                          {INT_MIN, INT_MIN},
+                          {INT_MAX - 1, INT_MAX - 1},
+                          {INT_MIN + 9, INT_MIN + 9},
+                          {0, 1},
+                          {99, 99}};
   for (const auto& layout : layouts) {
     SCOPED_TRACE(layout.what);
     HitGrid grid;

@@ -169,9 +169,10 @@ TEST_P(PackageForms, ImagesLoadByFileNameSkinNameAndResourceNumber) {
   struct Case {
     LPCWSTR reference;
     BOOL loads;
-  } cases[] = {{L"strip.png", TRUE},   {L"skin:IDB_STRIP", TRUE}, {L"201", TRUE},
-               {L"202", TRUE},         {L"", FALSE},              {L"skin:IDB_NONE", FALSE},
-               {L"999", FALSE},        {L"missing.png", FALSE},   {L"plain.xml", FALSE}};
+  } cases[] = {
+      {L"strip.png", TRUE}, {L"skin:IDB_STRIP", TRUE}, {L"201", TRUE},  {L"202", TRUE},
+      {L"", FALSE},         {L"skin:IDB_NONE", FALSE}, {L"999", FALSE}, {L"missing.png", FALSE},
+      {L"plain.xml", FALSE}};
   for (const Case& c : cases) {
     Gdiplus::Image* image = nullptr;
     EXPECT_EQ(c.loads, m_system->LoadImageReference(c.reference, FALSE, image)) << c.reference;
@@ -344,7 +345,8 @@ TEST_F(PackageTest, MissingOrMalformedIndexLeavesTheTablesEmpty) {
   EXPECT_FALSE(s->HasPackage());
   // A resource that does not exist, or an id no resource can have, reads the folder tree.
   TempFolder plain;
-  plain.Write(L"xml\\resource.xml", "<root><res type=\"cfg\" name=\"title\" value=\"plain\"/></root>");
+  plain.Write(L"xml\\resource.xml",
+              "<root><res type=\"cfg\" name=\"title\" value=\"plain\"/></root>");
   for (LPCWSTR name : {L"res:999", L"res:70000"}) {
     s = Start(plain.Path().c_str(), name);
     EXPECT_STREQ(L"xml\\resource.xml", s->GetResourceFile()) << name;

@@ -30,7 +30,8 @@ const UINT kTemplate = 102;
 const int kAsideX = 40;
 const int kAsideY = 560;
 
-const wchar_t kDialog[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+const wchar_t kDialog[] =
+    LR"(<?xml version="1.0" encoding="utf-8"?>
 <dlg width="400" height="300" crbk="F0F0F0">
   <base>
     <imgbtn name="base.btn" pos="-60,0,-0,30" tip="base"/>
@@ -67,8 +68,8 @@ const wchar_t kDialog[] = LR"(<?xml version="1.0" encoding="utf-8"?>
 </dlg>)";
 
 // The controls that the sequences hide, disable and move.
-const wchar_t* const kChanged[] = {L"b1", L"b2", L"b4", L"s2", L"inner", L"i2",
-                                   L"p1", L"hidden", L"top", L"spill"};
+const wchar_t* const kChanged[] = {L"b1", L"b2", L"b4",     L"s2",  L"inner",
+                                   L"i2", L"p1", L"hidden", L"top", L"spill"};
 
 std::string Narrow(const CString& text) {
   std::string narrow;
@@ -111,8 +112,8 @@ std::string NameOf(const CControlBase* control) {
 }
 
 void DescribeControl(CControlBase* control, std::ostringstream& out) {
-  out << NameOf(control) << "[" << RectText(control->GetRect()) << " hot=" << NameOf(control->GetHotChild())
-      << " valid=" << control->IsUpdateValid();
+  out << NameOf(control) << "[" << RectText(control->GetRect())
+      << " hot=" << NameOf(control->GetHotChild()) << " valid=" << control->IsUpdateValid();
   if (auto* button = dynamic_cast<CTavButton*>(control)) {
     out << " state=" << button->GetState() << " fade=" << button->GetFadeStep()
         << " frame=" << button->GetPaintFrame() << " focused=" << button->GetFocused();
@@ -257,7 +258,8 @@ std::vector<std::string> Observe(unsigned seed, int steps, BOOL exhaustive) {
     recorder->log.clear();
     std::ostringstream line;
     line << sequence.Step(*dialog) << " | notices: " << recorder->log
-         << "| invalid: " << UpdateRegionText(hWnd) << "| dialog hot=" << NameOf(dialog->GetHotControl())
+         << "| invalid: " << UpdateRegionText(hWnd)
+         << "| dialog hot=" << NameOf(dialog->GetHotControl())
          << " focus=" << NameOf(dialog->GetFocusControl()) << " | ";
     for (auto* layer : {&dialog->GetBaseControls(), &dialog->GetControls()}) {
       for (CControlBase* control : *layer) DescribeControl(control, line);
@@ -291,16 +293,16 @@ TEST(MoveRoute, EveryControlObservesWhatThePlainWalkGivesIt) {
     ASSERT_EQ(400u, walk.size());
     ASSERT_EQ(walk.size(), route.size());
     for (size_t step = 0; step < walk.size(); ++step) {
-      ASSERT_EQ(walk[step], route[step]) << "step " << step << " after: "
-                                         << (step ? walk[step - 1] : std::string("start"));
+      ASSERT_EQ(walk[step], route[step])
+          << "step " << step << " after: " << (step ? walk[step - 1] : std::string("start"));
     }
   }
 }
 
 TEST(MoveRoute, AMoveThatChangesNothingInvalidatesNothing) {
   DialogTestSystem system;
-  std::unique_ptr<CDlgBase> dialog(TavSystem::CreateXmlDialog(
-      LR"(<?xml version="1.0" encoding="utf-8"?>
+  std::unique_ptr<CDlgBase> dialog(
+      TavSystem::CreateXmlDialog(LR"(<?xml version="1.0" encoding="utf-8"?>
 <dlg width="300" height="200" crbk="F0F0F0"><body>
             <button name="a" pos="10,10,60,40"/>
             <imgbtn name="b" pos="70,10,120,40"/>
@@ -309,7 +311,7 @@ TEST(MoveRoute, AMoveThatChangesNothingInvalidatesNothing) {
               <button name="d" pos="0,150,80,180"/>
             </div>
           </body></dlg>)",
-      nullptr, L"", FALSE, kTemplate, FALSE));
+                                 nullptr, L"", FALSE, kTemplate, FALSE));
   ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
   const HWND hWnd = dialog->GetSafeHwnd();
   ::SetWindowPos(hWnd, nullptr, kAsideX, kAsideY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
