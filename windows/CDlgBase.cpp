@@ -82,7 +82,6 @@ HICON LoadDialogIcon() {
 void DeleteAll(std::vector<CControlBase*>& list) {
   for (CControlBase* control : list) delete control;
   list.clear();
-  CControlBase::NoteLayoutChange();
 }
 
 // A task handed over from the task thread, run on the dialog's own thread.

@@ -78,8 +78,6 @@ CDlgPopup::~CDlgPopup() {
   m_controls.clear();
   for (CControlBase* area : m_areas) delete area;
   m_areas.clear();
-  m_route.Clear();
-  CControlBase::NoteLayoutChange();
 }
 
 BOOL CDlgPopup::IsAlive(const CDlgPopup* popup) {

@@ -13,14 +13,6 @@ BOOL MoveRoute::SeesUnshifted(const CControlBase* entry) {
   return id == 1 || id == 2;
 }
 
-void MoveRoute::Clear() {
-  m_grid.Clear();
-  m_always.clear();
-  m_places.clear();
-  m_following.clear();
-  m_built = FALSE;
-}
-
 void MoveRoute::Follow(CControlBase* entry) {
   entry->m_followsMouse = TRUE;
   if (entry->m_listedAsFollower) return;
@@ -38,7 +30,7 @@ BOOL MoveRoute::HasFollowers() const {
 }
 
 void MoveRoute::Refresh(const List& list) {
-  if (m_built && m_epoch == Epoch() && m_listData == list.data() && m_listSize == list.size()) {
+  if (m_epoch == Epoch() && m_listData == list.data() && m_listSize == list.size()) {
     return;
   }
   std::vector<RECT> extents(list.size(), RECT{0, 0, 0, 0});
@@ -60,7 +52,6 @@ void MoveRoute::Refresh(const List& list) {
   }
   std::sort(m_places.begin(), m_places.end());
   m_grid.Build(extents);
-  m_built = TRUE;
   m_epoch = Epoch();
   m_listData = list.data();
   m_listSize = list.size();

@@ -41,7 +41,6 @@ class MoveRoute {
   void Follow(CControlBase* entry);
   // Forgets an entry before it leaves the list.
   void Forget(const CControlBase* entry);
-  void Clear();
   // Some entry still follows the mouse: the owner has to keep getting moves too.
   BOOL HasFollowers() const;
   // The plain walk, every entry getting every move: the reference that the route must match.
@@ -68,8 +67,7 @@ class MoveRoute {
   // Not owned: entries of the list, forgotten before they go. An entry is listed once (its
   // listed flag); one whose follows flag was cleared is swept out at the next move.
   std::vector<CControlBase*> m_following;
-  BOOL m_built = FALSE;
-  UINT m_epoch = 0;
+  UINT m_epoch = 0;  // the layout the grid was built for; 0 for none
   const void* m_listData = nullptr;
   size_t m_listSize = 0;
 

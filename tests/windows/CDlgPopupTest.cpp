@@ -392,6 +392,9 @@ TEST(CDlgPopup, APaintDrawsAgainOnlyThePartThatChanged) {
     const int leftDraws = left->Draws();
     const int rightDraws = right->Draws();
     ASSERT_GT(leftDraws, 0);
+    // A layered window's picture cannot be read from its window DC, so it is printed; printing
+    // shows the kept picture without drawing anything, and the draw counts show which controls
+    // a real paint drew.
     const DWORD beside = ClientPicture(hWnd).Rgb(45, 20);
 
     middle->SetColor(RGB(255, 255, 0));

@@ -23,6 +23,7 @@
 #include "core/TavSystem.h"
 #include "tests/support/DialogTestSystem.h"
 #include "windows/CDlgBase.h"
+#include "windows/PaintSurface.h"
 
 namespace {
 
@@ -132,18 +133,8 @@ void DescribeControl(CControlBase* control, std::ostringstream& out) {
 }
 
 std::string UpdateRegionText(HWND hWnd) {
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
   std::string text;
-  if (GetUpdateRgn(hWnd, region, FALSE) != NULLREGION) {
-    const DWORD size = GetRegionData(region, 0, nullptr);
-    std::vector<BYTE> bytes(size);
-    auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
-    if (size && GetRegionData(region, size, data)) {
-      const auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
-      for (DWORD i = 0; i < data->rdh.nCount; ++i) text += RectText(rects[i]) + " ";
-    }
-  }
-  DeleteObject(region);
+  for (const CRect& rect : PaintSurface::UpdateRects(hWnd)) text += RectText(rect) + " ";
   return text;
 }
 
