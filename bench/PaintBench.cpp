@@ -63,16 +63,19 @@ std::unique_ptr<BenchDialog> OpenPainted(const BenchSystem& system, benchmark::S
 }
 
 // The background fill and, for every button, its current frame copied from its own cache.
+// The button's current frame from its cache, copied to its place.
+void CopyFrame(const DibSurface& dib, const Button& button) {
+  const int width = button.rect.right - button.rect.left;
+  const int height = button.rect.bottom - button.rect.top;
+  BitBlt(dib.GetDC(), button.rect.left, button.rect.top, width, height,
+         button.control->GetMemDC().GetSafeHdc(), button.control->GetPaintFrame() * width, 0,
+         SRCCOPY);
+}
+
 void CopyFrames(const DibSurface& dib, HBRUSH background, const std::vector<Button>& buttons) {
   const RECT all = {0, 0, dib.Width(), dib.Height()};
   FillRect(dib.GetDC(), &all, background);
-  for (const Button& button : buttons) {
-    const int width = button.rect.right - button.rect.left;
-    const int height = button.rect.bottom - button.rect.top;
-    BitBlt(dib.GetDC(), button.rect.left, button.rect.top, width, height,
-           button.control->GetMemDC().GetSafeHdc(), button.control->GetPaintFrame() * width, 0,
-           SRCCOPY);
-  }
+  for (const Button& button : buttons) CopyFrame(dib, button);
   GdiFlush();
 }
 
@@ -157,10 +160,7 @@ void PaintChange(benchmark::State& state) {
     watch.Restart();
     for (const Button& button : changed) {
       FillRect(dib.GetDC(), &button.rect, background);
-      const int width = button.rect.right - button.rect.left;
-      BitBlt(dib.GetDC(), button.rect.left, button.rect.top, width,
-             button.rect.bottom - button.rect.top, button.control->GetMemDC().GetSafeHdc(),
-             button.control->GetPaintFrame() * width, 0, SRCCOPY);
+      CopyFrame(dib, button);
     }
     GdiFlush();
     floor += watch.Seconds();
