@@ -105,6 +105,8 @@ CRect CTavObject::GetRect() {
 
 void CTavObject::OnControlAnimate() {}
 
+void CTavObject::FollowMouse(CControlBase*) {}
+
 BOOL CTavObject::IsThisObject(UINT id, LPCWSTR name) const {
   if (id == 0 || !name || !*name) return FALSE;
   return id == m_id || m_name == name;

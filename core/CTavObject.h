@@ -59,6 +59,9 @@ class CTavObject {
   // A control below has started to move and needs animation ticks: the window that holds it
   // ticks again. An object without a window has nothing to wake.
   virtual void OnControlAnimate();
+  // A control below changed by other means than a mouse move: the next move must reach it,
+  // wherever the mouse is. An object that routes no moves has nothing to do.
+  virtual void FollowMouse(CControlBase* child);
 
   UINT GetID() const { return m_id; }
   CString GetName() const { return m_name; }

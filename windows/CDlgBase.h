@@ -111,7 +111,7 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   CControlBase* GetFocusControl() const { return m_focusControl; }
   // A control of the dialog's layers changed by other means than a move: the next move reaches
   // it wherever the mouse is.
-  void FollowMouse(CControlBase* control);
+  void FollowMouse(CControlBase* control) override;
   CControlBase* GetHotControl() const { return m_press.hot; }
   void SetFocusControl(CControlBase* control);
   void StoreFocusControl(CControlBase* control) { m_focusControl = control; }

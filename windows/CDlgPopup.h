@@ -84,7 +84,7 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
   CControlBase* GetFocusControl() const { return m_focusControl; }
   CControlBase* GetHotControl() const { return m_press.hot; }
   // A control of the popup changed by other means than a move: the next move reaches it.
-  void FollowMouse(CControlBase* control) { m_route.Follow(control); }
+  void FollowMouse(CControlBase* control) override { m_route.Follow(control); }
   void SetFrameSize(int frameSize);
   BOOL IsCreated() const { return m_created; }
   BOOL IsInitialised() const { return m_initialised; }

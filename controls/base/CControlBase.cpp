@@ -502,24 +502,14 @@ void CControlBase::UpdateControlRect(CRect rect, BOOL force, BOOL update) {
 }
 
 void CControlBase::FollowAfterChange() {
-  for (CControlBase* control = this; control;) {
-    // A control that follows has parents that follow too: the walk up is done.
-    if (control->m_followsMouse && control->m_listedAsFollower) return;
-    CTavObject* parent = control->m_parent;
-    if (!parent) return;
-    if (parent->IsClass(L"dlg")) {
-      static_cast<CDlgBase*>(parent)->FollowMouse(control);
-      return;
-    }
-    if (parent->IsClass(L"popup")) {
-      static_cast<CDlgPopup*>(parent)->FollowMouse(control);
-      return;
-    }
-    auto* owner = dynamic_cast<CControlBase*>(parent);
-    if (!owner) return;
-    owner->m_moveRoute.Follow(control);
-    control = owner;
-  }
+  // A control that follows has parents that follow too: nothing to pass up.
+  if (m_followsMouse && m_listedAsFollower) return;
+  if (m_parent) m_parent->FollowMouse(this);
+}
+
+void CControlBase::FollowMouse(CControlBase* child) {
+  m_moveRoute.Follow(child);
+  FollowAfterChange();
 }
 
 void CControlBase::WakeAnimation() {

@@ -146,6 +146,8 @@ class CControlBase : public CTavObject {
   void WakeAnimation();
   // A child's request goes on up.
   void OnControlAnimate() override;
+  // The child's next move reaches it, and this control's too.
+  void FollowMouse(CControlBase* child) override;
   void UpdateControlRect(CRect rect, BOOL force = FALSE, BOOL update = FALSE);
   // Nothing when hidden or outside the update rectangle; else the control, its areas, its
   // children.
