@@ -76,8 +76,8 @@ HICON LoadDialogIcon() {
     if (id <= 0 || id > 0xFFFF) return nullptr;
     // Not shared: a shared icon belongs to the system, and destroying it would take it from
     // everyone else who loaded it.
-    return static_cast<HICON>(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_ICON,
-                                         0, 0, LR_DEFAULTSIZE));
+    return static_cast<HICON>(
+        LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
   }
   HICON icon = nullptr;
   return TavSystem::Instance()->LoadIconFile(entry, icon) ? icon : nullptr;
@@ -1304,8 +1304,9 @@ int CDlgBase::RemoveAppTimer(const CString& name) {
 }
 
 int CDlgBase::RemoveAppTimerById(UINT timerId) {
-  return KillTimerWhere(
-      [this, timerId](const TimerInfo& info) { return info.id == timerId && !IsOwnTimer(info.id); });
+  return KillTimerWhere([this, timerId](const TimerInfo& info) {
+    return info.id == timerId && !IsOwnTimer(info.id);
+  });
 }
 
 void CDlgBase::StartAutoCloseTimer() {

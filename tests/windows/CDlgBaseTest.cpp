@@ -1122,11 +1122,12 @@ TEST(CDlgBase, HostileShadowBordersGiveABoundedShadow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.border)));
     const std::wstring border(c.border);
-    DialogPtr dialog = Open(DialogXml(L"width=\"160\" height=\"90\" img-shadow=\"shadow.png\" "
-                                      L"shadow-wlt=\"" + border + L"\" shadow-hlt=\"" + border +
-                                          L"\" shadow-wrb=\"" + border + L"\" shadow-hrb=\"" +
-                                          border + L"\"",
-                                      L""));
+    DialogPtr dialog =
+        Open(DialogXml(L"width=\"160\" height=\"90\" img-shadow=\"shadow.png\" "
+                       L"shadow-wlt=\"" +
+                           border + L"\" shadow-hlt=\"" + border + L"\" shadow-wrb=\"" + border +
+                           L"\" shadow-hrb=\"" + border + L"\"",
+                       L""));
     ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
     CWndShadow* shadow = CWndShadow::FromParent(dialog->GetSafeHwnd());
     ASSERT_TRUE(shadow && shadow->GetShadowWindow());

@@ -55,9 +55,8 @@ class TestParent {
  public:
   explicit TestParent(CRect rect, HRGN region = nullptr, DWORD style = WS_POPUP | WS_VISIBLE) {
     if (!RegisterParentClass()) return;
-    hWnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, kParentClass, L"", style, rect.left,
-                             rect.top, rect.Width(), rect.Height(), nullptr, nullptr, Module(),
-                             nullptr);
+    hWnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, kParentClass, L"", style, rect.left, rect.top,
+                             rect.Width(), rect.Height(), nullptr, nullptr, Module(), nullptr);
     if (!hWnd) return;
     if (!region) region = ::CreateRectRgn(0, 0, rect.Width(), rect.Height());
     if (!::SetWindowRgn(hWnd, region, FALSE)) ::DeleteObject(region);

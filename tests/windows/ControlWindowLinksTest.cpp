@@ -32,8 +32,8 @@ using DialogPtr = std::unique_ptr<CDlgBase>;
 
 DialogPtr OpenDialog(const std::wstring& body) {
   const std::wstring xml =
-      L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"200\" height=\"120\"><body>" +
-      body + L"</body></dlg>";
+      L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"200\" height=\"120\"><body>" + body +
+      L"</body></dlg>";
   DialogPtr dialog(TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, FALSE));
   if (dialog && dialog->GetSafeHwnd()) {
     ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
@@ -75,9 +75,7 @@ class RecordingHost : public ITavHostWnd {
   LRESULT STDMETHODCALLTYPE Reserved13(WPARAM, WPARAM, LPARAM, LPARAM) override { return 0; }
   LRESULT STDMETHODCALLTYPE Reserved14(WPARAM, WPARAM, LPARAM) override { return 0; }
   DWORD STDMETHODCALLTYPE GetAppID() override { return 0; }
-  BOOL STDMETHODCALLTYPE GetWindowBkInfo(int*, int*, COLORREF*, CString*) override {
-    return FALSE;
-  }
+  BOOL STDMETHODCALLTYPE GetWindowBkInfo(int*, int*, COLORREF*, CString*) override { return FALSE; }
   BOOL STDMETHODCALLTYPE SetWindowBkInfo(int, int, COLORREF, LPCWSTR) override { return FALSE; }
   void STDMETHODCALLTYPE ClientToScreen(POINT* point) override {
     point->x += kShiftX;
@@ -125,7 +123,8 @@ TEST(ControlWindowLinks, AControlInAPopupUsesThePopupsWindowNotTheDialogsBehindI
   auto* popup = new CDlgPopup;  // its own owner once it is created
   popup->SetAutoClose(FALSE);
   popup->SetParentObject(dialog->FindControl(L"opener"));
-  popup->LoadXmlText(LR"(<?xml version="1.0"?><popup width="100" height="60">
+  popup->LoadXmlText(
+      LR"(<?xml version="1.0"?><popup width="100" height="60">
       <testctl name="item" pos="10,10,90,50"/></popup>)");
   CControlBase* item = popup->FindControl(L"item");
   ASSERT_TRUE(item);
@@ -162,7 +161,8 @@ TEST(ControlWindowLinks, WithoutAWindowTheOuterHostOfAPanelAboveAnswers) {
     middle->AddControl(leaf);
 
     EXPECT_EQ(nullptr, root.GetParentHostWnd()) << "the walk starts at the parent";
-    for (CControlBase* below : {static_cast<CControlBase*>(middle), static_cast<CControlBase*>(leaf)}) {
+    for (CControlBase* below :
+         {static_cast<CControlBase*>(middle), static_cast<CControlBase*>(leaf)}) {
       EXPECT_EQ(&host, below->GetParentHostWnd());
       EXPECT_EQ(HostWindow(), below->GetPaintHWnd());
       CPoint point(7, 8);

@@ -410,7 +410,8 @@ TEST(DialogRegistry, ControlLookUpsAndHandlersReachTheControlsOfAPopup) {
   DialogTestSystem system;
   CDlgPopup popup;  // never created: the test owns it
   popup.SetName(L"the.popup");
-  popup.LoadXmlText(LR"(<?xml version="1.0"?><popup width="100" height="60">
+  popup.LoadXmlText(
+      LR"(<?xml version="1.0"?><popup width="100" height="60">
       <testctl name="item" id="4321" pos="10,10,90,50"/>
       <testctl name="group" pos="0,0,100,60"><testctl name="deep" id="4322" pos="1,1,5,5"/>
       </testctl></popup>)");
@@ -429,7 +430,8 @@ TEST(DialogRegistry, ControlLookUpsAndHandlersReachTheControlsOfAPopup) {
   EXPECT_EQ(onItem, item->GetHandler());
   auto* onPopup = new DialogTestHandler;
   ASSERT_TRUE(TavSystem::RegisterHandler(&popup, onPopup, L"", FALSE));
-  EXPECT_EQ(deep, onPopup->GetControl(L"deep")) << "a handler attached to a popup finds its controls";
+  EXPECT_EQ(deep, onPopup->GetControl(L"deep"))
+      << "a handler attached to a popup finds its controls";
   EXPECT_EQ(item, onPopup->GetControl(4321u));
 }
 

@@ -73,8 +73,8 @@ TEST(RealPointer, ADialogLearnsThePointerLeftAfterARefreshWithThePointerOutside)
   PointerInto(dialog->GetSafeHwnd(), POINT{50, 50});
   ASSERT_EQ(control, dialog->GetHotControl());
   ::SetCursorPos(kElsewhere.x, kElsewhere.y);
-  EXPECT_TRUE(MessagePump::RunUntil([&] { return dialog->GetHotControl() == nullptr; },
-                                    kLeaveWaitMs));
+  EXPECT_TRUE(
+      MessagePump::RunUntil([&] { return dialog->GetHotControl() == nullptr; }, kLeaveWaitMs));
   EXPECT_TRUE(static_cast<DialogTestControl*>(control)->Saw("move -1,-1"));
 }
 
@@ -85,7 +85,8 @@ TEST(RealPointer, APopupLearnsThePointerLeftAfterARefreshWithThePointerOutside) 
   ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
   auto* popup = new CDlgPopup;  // its own owner once it is created
   popup->SetAutoClose(FALSE);
-  popup->LoadXmlText(LR"(<?xml version="1.0"?><popup width="120" height="80">
+  popup->LoadXmlText(
+      LR"(<?xml version="1.0"?><popup width="120" height="80">
       <testctl name="item" pos="10,10,110,70"/></popup>)");
   ASSERT_TRUE(dialog->OpenDlgPopup(popup, CRect(0, 140, 120, 220), 1044, FALSE));
   popup->ShowWindow(SW_SHOWNOACTIVATE);
