@@ -84,9 +84,11 @@ int CTimer::KillTimer(UINT timerId) {
 }
 
 int CTimer::KillTimer(const CString& name) {
-  auto record = std::find_if(m_timers.begin(), m_timers.end(),
-                             [&name](const TimerInfo& info) { return info.name == name; });
-  return KillRecord(record);
+  return KillTimerWhere([&name](const TimerInfo& info) { return info.name == name; });
+}
+
+int CTimer::KillTimerWhere(const std::function<bool(const TimerInfo&)>& pick) {
+  return KillRecord(std::find_if(m_timers.begin(), m_timers.end(), pick));
 }
 
 void CTimer::KillAllTimers() {

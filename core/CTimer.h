@@ -58,6 +58,8 @@ class CTimer {
   // Kill the first timer with that id or name; return the number of records left.
   int KillTimer(UINT timerId);
   int KillTimer(const CString& name);
+  // Kills the first timer, in starting order, that pick accepts; the number of records left.
+  int KillTimerWhere(const std::function<bool(const TimerInfo&)>& pick);
   void KillAllTimers();
 
   // No ticks until ResumeTimer; the record stays. FALSE for an unknown id.

@@ -23,6 +23,7 @@
 #include "core/CTavObject.h"
 #include "core/FileBytes.h"
 #include "windows/CDlgBase.h"
+#include "windows/CDlgPopup.h"
 
 TavSystem::TavSystem(HINSTANCE instance, DWORD languageId, LPCWSTR resourceFile, DWORD appId,
                      UINT defaultTemplateId, LPCWSTR style)
@@ -874,6 +875,7 @@ CTavObject* TavSystem::FindControl(CTavObject* object, LPCWSTR name) {
     CControlBase* found = dialog->FindControl(name);
     return found ? found : dialog->FindBaseControl(name);
   }
+  if (object->IsClass(L"popup")) return static_cast<CDlgPopup*>(object)->FindControl(name);
   auto* control = dynamic_cast<CControlBase*>(object);
   return control ? control->FindControl(name) : nullptr;
 }
@@ -886,6 +888,8 @@ CTavObject* TavSystem::FindControlById(CTavObject* object, UINT id) {
     auto* dialog = static_cast<CDlgBase*>(object);
     found = dialog->FindControlByID(id);
     if (!found) found = dialog->FindBaseControlByID(id);
+  } else if (object->IsClass(L"popup")) {
+    found = static_cast<CDlgPopup*>(object)->FindControlByID(id);
   } else if (auto* control = dynamic_cast<CControlBase*>(object)) {
     found = control->FindControlByID(id);
   }
@@ -1016,6 +1020,23 @@ LRESULT TavSystem::CallHandlers(UINT controlId, const CString& controlName, UINT
 
 void TavSystem::CallHandlersTimer(UINT timerId, const CString& timerName) {
   ForEachHandler([&](CTavHandler* handler) { handler->OnTimer(timerId, timerName); });
+}
+
+UINT TavSystem::AddAppTimer(UINT elapseMs, const CString& name, BOOL appTimer) {
+  if (!s_instance) return 0;
+  CDlgBase* mainDialog = s_instance->GetDialog(0);
+  return mainDialog ? mainDialog->AddAppTimer(elapseMs, name, appTimer) : 0;
+}
+
+void TavSystem::RemoveAppTimer(const CString& name) {
+  if (!s_instance) return;
+  if (CDlgBase* mainDialog = s_instance->GetDialog(0)) mainDialog->RemoveAppTimer(name);
+}
+
+int TavSystem::RemoveAppTimerById(UINT timerId) {
+  if (!s_instance) return 0;
+  CDlgBase* mainDialog = s_instance->GetDialog(0);
+  return mainDialog ? mainDialog->RemoveAppTimerById(timerId) : 0;
 }
 
 UINT TavSystem::AddActionTask(UINT controlId, UINT code, WPARAM wParam, LPARAM lParam,

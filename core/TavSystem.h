@@ -188,6 +188,13 @@ class TavSystem : public Singleton<TavSystem> {
   LRESULT CallHandlers(UINT controlId, const CString& controlName, UINT msg, WPARAM wParam,
                        LPARAM lParam);
   void CallHandlersTimer(UINT timerId, const CString& timerName);
+  // Timers of the application on the main dialog, on the process's one tick clock: an
+  // application timer's ticks reach every handler's OnTimer (id, name) on the UI thread. 0, and
+  // nothing started, without a main dialog. The removals leave the dialog's own timers alone.
+  static UINT AddAppTimer(UINT elapseMs, const CString& name, BOOL appTimer);
+  static void RemoveAppTimer(const CString& name);
+  // The number of the main dialog's timers left; 0 without a main dialog.
+  static int RemoveAppTimerById(UINT timerId);
 
   // Marks a dialog, popup or sub-file being built, for as long as it lives: the skin names
   // its controls load are looked up once (SkinImageMemo). Scopes nest. UI thread.

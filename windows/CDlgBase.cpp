@@ -66,14 +66,18 @@ BOOL PickPictureFile(CWnd* owner, CString& path) {
   return TRUE;
 }
 
-// The icon of every dialog: the image entry is a resource id or an icon file.
+// The icon of every dialog, the dialog's own (it destroys it): the image entry is a resource
+// id or an icon file.
 HICON LoadDialogIcon() {
   const CString entry = TavSystem::Instance()->GetImageFile(L"IDB_TRAY_ICON");
   if (entry.IsEmpty()) return nullptr;
   if (IsResourceId(entry)) {
     const int id = _wtoi(entry);
     if (id <= 0 || id > 0xFFFF) return nullptr;
-    return LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+    // Not shared: a shared icon belongs to the system, and destroying it would take it from
+    // everyone else who loaded it.
+    return static_cast<HICON>(
+        LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
   }
   HICON icon = nullptr;
   return TavSystem::Instance()->LoadIconFile(entry, icon) ? icon : nullptr;
@@ -372,10 +376,10 @@ void CDlgBase::SetMinSize(int width, int height) {
   m_rect = CRect(0, 0, m_minSize.cx, m_minSize.cy);
 }
 
-void CDlgBase::TestMainThread() const {
-  if (GetCurrentThreadId() != m_creatingThread) {
-    TavSystem::LogEvent(4, L"TestMainThread failed");
-  }
+BOOL CDlgBase::TestMainThread() const {
+  if (GetCurrentThreadId() == m_creatingThread) return TRUE;
+  TavSystem::LogEvent(4, L"TestMainThread failed");
+  return FALSE;
 }
 
 void CDlgBase::PreSubclassWindow() {
@@ -690,14 +694,8 @@ LRESULT CDlgBase::OnNcHitTest(CPoint screenPoint) {
   return HTCLIENT;
 }
 
-void CDlgBase::OnMouseMove(UINT flags, CPoint point) {
-  if (!m_press.tracked) {
-    // Only the leave is asked for: nothing answers a hover message, and a hover time keeps the
-    // system polling the pointer (about a hundred times a second) while it rests on the window.
-    TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, m_hWnd, HOVER_DEFAULT};
-    m_press.tracked = TrackMouseEvent(&track);
-    if (m_press.tracked) KillAutoCloseTimer();
-  }
+void CDlgBase::OnMouseMove(UINT flags, CPoint point, BOOL mayTrack) {
+  if (mayTrack && m_press.TrackLeave(m_hWnd, point)) KillAutoCloseTimer();
   if (m_press.hot &&
       (LayerDispatch::TakesMouse(m_press.hot, flags, point) || m_press.leftPressed)) {
     if (m_press.tracked) m_press.hot->OnMouseMove(flags, point);
@@ -818,10 +816,13 @@ void CDlgBase::OnNcActivate(BOOL active) {
 
 void CDlgBase::RefreshHover() {
   if (!m_hWnd) return;
-  CPoint point;
-  GetCursorPos(&point);
+  CPoint cursor;
+  if (!GetCursorPos(&cursor)) return;
+  CPoint point = cursor;
   ScreenToClient(&point);
-  OnMouseMove(0, point);
+  // A pointer over a window in front of this one (a popup, another program's window) is not
+  // over this one, whatever the rectangles say: tracking begun then would never end.
+  OnMouseMove(0, point, PointerPress::IsPointerOver(m_hWnd, cursor));
 }
 
 BOOL CDlgBase::RouteKey(BOOL down, UINT key, UINT modifier) {
@@ -1289,6 +1290,23 @@ void CDlgBase::SetAutoClose(UINT delay, BOOL hide) {
   if (delay == 0) return;
   (hide ? m_hideOnLeave : m_closeOnLeave) = TRUE;
   if (!m_press.tracked) StartAutoCloseTimer();
+}
+
+UINT CDlgBase::AddAppTimer(UINT elapseMs, const CString& name, BOOL appTimer) {
+  // Before the window exists the ticks have nowhere to go; its creation hands them the window.
+  if (m_hWnd) SetTimerWindow(m_hWnd);
+  return CTimer::SetTimer(elapseMs, name, appTimer);
+}
+
+int CDlgBase::RemoveAppTimer(const CString& name) {
+  return KillTimerWhere(
+      [this, &name](const TimerInfo& info) { return info.name == name && !IsOwnTimer(info.id); });
+}
+
+int CDlgBase::RemoveAppTimerById(UINT timerId) {
+  return KillTimerWhere([this, timerId](const TimerInfo& info) {
+    return info.id == timerId && !IsOwnTimer(info.id);
+  });
 }
 
 void CDlgBase::StartAutoCloseTimer() {

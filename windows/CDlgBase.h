@@ -94,7 +94,14 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   BOOL IsInitialised() const { return m_initialised; }
   // The 30 ms timer that drives the controls' animations; it rests while nothing moves.
   UINT GetAnimationTimer() const { return m_animationTimer; }
-  void TestMainThread() const;
+  // Timers of the application (TavSystem's application timers on the main dialog): an
+  // application timer's ticks go to every handler. Ticks wait for the window; the removals
+  // never touch the dialog's own timers, which may share a name (the empty one) with them.
+  UINT AddAppTimer(UINT elapseMs, const CString& name, BOOL appTimer);
+  int RemoveAppTimer(const CString& name);
+  int RemoveAppTimerById(UINT timerId);
+  // FALSE, logged, when called on another thread than the one that made the dialog.
+  BOOL TestMainThread() const;
   void RefreshHover();
 
   // Ending the dialog: each posts the end message with IDOK, IDCANCEL, IDYES, IDNO, IDCANCEL.
@@ -191,7 +198,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void DrawPart(CDC& dc, const CRect& part);
   LRESULT OnNcHitTest(CPoint screenPoint);
   void OnSize(UINT type);
-  void OnMouseMove(UINT flags, CPoint point);
+  // mayTrack: the pointer may be over the window, so a leave notification may be asked for.
+  void OnMouseMove(UINT flags, CPoint point, BOOL mayTrack = TRUE);
   void OnMouseLeave();
   void OnLButtonDown(UINT flags, CPoint point);
   void OnButtonUp(BOOL left, UINT flags, CPoint point);
@@ -207,6 +215,9 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   LRESULT OnTrayMessage(LPARAM mouseMessage);
   void RestoreFromTray();
   void OnDropFiles(HDROP drop);
+  BOOL IsOwnTimer(UINT timerId) const {
+    return timerId == m_animationTimer || timerId == m_autoCloseTimer;
+  }
   void StartAutoCloseTimer();
   void KillAutoCloseTimer();
   void OnAutoCloseTimer();

@@ -484,8 +484,10 @@ void CDlgPopup::RefreshHover() {
   if (!m_hWnd) return;
   POINT cursor = {};
   if (!GetCursorPos(&cursor)) return;
-  ScreenToClient(&cursor);
-  OnMouseMove(0, CPoint(cursor));
+  POINT point = cursor;
+  ScreenToClient(&point);
+  // As for the dialog: tracking begun with the pointer elsewhere would never end.
+  OnMouseMove(0, CPoint(point), PointerPress::IsPointerOver(m_hWnd, cursor));
 }
 
 DWORD CDlgPopup::LayerFlags(BOOL bkAlpha, BOOL hasImage) {
@@ -666,13 +668,8 @@ void CDlgPopup::OnNcActivate(BOOL active) {
   if (m_hWnd) Invalidate(TRUE);
 }
 
-void CDlgPopup::OnMouseMove(UINT flags, CPoint point) {
-  if (!m_press.tracked) {
-    // Only the leave is asked for: nothing answers a hover message, and a hover time keeps the
-    // system polling the pointer (about a hundred times a second) while it rests on the window.
-    TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, m_hWnd, HOVER_DEFAULT};
-    m_press.tracked = TrackMouseEvent(&track);
-  }
+void CDlgPopup::OnMouseMove(UINT flags, CPoint point, BOOL mayTrack) {
+  if (mayTrack) m_press.TrackLeave(m_hWnd, point);
   if (m_press.hot &&
       (m_press.leftPressed || LayerDispatch::TakesMouse(m_press.hot, flags, point))) {
     if (m_press.tracked) m_press.hot->OnMouseMove(flags, point);

@@ -151,7 +151,8 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
   LRESULT OnNcCalcSize(WPARAM wParam, LPARAM lParam);
   LRESULT OnClose(WPARAM wParam, LPARAM lParam);
   void OnNcActivate(BOOL active);
-  void OnMouseMove(UINT flags, CPoint point);
+  // mayTrack: the pointer may be over the window, so a leave notification may be asked for.
+  void OnMouseMove(UINT flags, CPoint point, BOOL mayTrack = TRUE);
   void OnMouseLeave();
   void OnLButtonDown(UINT flags, CPoint point);
   void OnRButtonDown(UINT flags, CPoint point);

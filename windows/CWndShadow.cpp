@@ -31,6 +31,15 @@ bool InRange(int value, int low, int high) {
   return value >= low && value <= high;
 }
 
+int ImageBorder(int asked, LPCWSTR side) {
+  const int border = (std::min)((std::max)(asked, 0), CWndShadow::kMaxImageBorder);
+  if (border != asked) {
+    TavSystem::LogEvent(4, L"Shadow: the image's %s border %d is outside 0 to %d, %d is used",
+                        CString(side), asked, CWndShadow::kMaxImageBorder, border);
+  }
+  return border;
+}
+
 DWORD Premultiplied(COLORREF color, int alpha) {
   const DWORD red = GetRValue(color) * alpha / 255;
   const DWORD green = GetGValue(color) * alpha / 255;
@@ -294,10 +303,12 @@ BOOL CWndShadow::SetColor(COLORREF color) {
 
 void CWndShadow::SetImage(Gdiplus::Image* image, int left, int top, int right, int bottom) {
   m_image = image;
-  m_imageLeft = left;
-  m_imageTop = top;
-  m_imageRight = right;
-  m_imageBottom = bottom;
+  // Borders from attribute values: the picture's size and the nine-grid's edges are worked
+  // out with plain int arithmetic.
+  m_imageLeft = ImageBorder(left, L"left");
+  m_imageTop = ImageBorder(top, L"top");
+  m_imageRight = ImageBorder(right, L"right");
+  m_imageBottom = ImageBorder(bottom, L"bottom");
 }
 
 void CWndShadow::UpdateIfVisible() {
@@ -389,9 +400,19 @@ HBITMAP CWndShadow::CreateShadowBitmap(HWND parent) const {
   const int width = window.Width();
   const int height = window.Height();
   const CRect shadow = GetShadowRect(window);
-  const int shadowWidth = shadow.Width();
-  const int shadowHeight = shadow.Height();
-  if (width <= 0 || height <= 0 || shadowWidth <= 0 || shadowHeight <= 0) return nullptr;
+  const long long pictureWidth = static_cast<long long>(shadow.right) - shadow.left;
+  const long long pictureHeight = static_cast<long long>(shadow.bottom) - shadow.top;
+  if (width <= 0 || height <= 0 || pictureWidth <= 0 || pictureHeight <= 0) return nullptr;
+  if (pictureWidth * pictureHeight > kMaxPicturePixels) {
+    const auto shown = [](long long side) {
+      return static_cast<int>((std::min)(side, static_cast<long long>(INT_MAX)));
+    };
+    TavSystem::LogEvent(4, L"Shadow: a picture of %d x %d pixels is too large, none is shown",
+                        shown(pictureWidth), shown(pictureHeight));
+    return nullptr;
+  }
+  const int shadowWidth = static_cast<int>(pictureWidth);
+  const int shadowHeight = static_cast<int>(pictureHeight);
 
   bool hasRegion = false;
   std::vector<Span> rows = WindowRows(parent, width, height, hasRegion);
@@ -419,28 +440,36 @@ HBITMAP CWndShadow::CreateShadowBitmap(HWND parent) const {
 void CWndShadow::Update(HWND parent) {
   m_updatePending = false;
   if (!GetShadowWindow() || !s_updateLayeredWindow) return;
-  CBitmap picture;
-  if (!picture.Attach(CreateShadowBitmap(parent))) return;
-  CDC memory;
-  if (!memory.CreateCompatibleDC(nullptr)) return;
-  memory.SelectObject(&picture);
-
   CRect window;
   ::GetWindowRect(parent, &window);
-  const CRect shadow = GetShadowRect(window);
-  ::SetWindowPos(m_hWnd, nullptr, shadow.left, shadow.top, 0, 0,
+  CRect place = GetShadowRect(window);
+  CBitmap picture;
+  if (!picture.Attach(CreateShadowBitmap(parent))) {
+    // One clear pixel where the shadow would begin.
+    place = CRect(place.TopLeft(), CSize(1, 1));
+    if (!picture.Attach(BottomUpDib(std::vector<DWORD>(1, 0), 1, 1))) return;
+  }
+  PushPicture(picture, place);
+}
+
+BOOL CWndShadow::PushPicture(HBITMAP picture, const CRect& place) {
+  CDC memory;
+  if (!memory.CreateCompatibleDC(nullptr)) return FALSE;
+  HGDIOBJ previous = ::SelectObject(memory.GetSafeHdc(), picture);
+  ::SetWindowPos(m_hWnd, nullptr, place.left, place.top, 0, 0,
                  SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOREDRAW);
-  POINT destination = {shadow.left, shadow.top};
-  SIZE size = {shadow.Width(), shadow.Height()};
+  POINT destination = {place.left, place.top};
+  SIZE size = {place.Width(), place.Height()};
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  if (!s_updateLayeredWindow(m_hWnd, nullptr, &destination, &size, memory.GetSafeHdc(), &source, 0,
-                             &blend, ULW_ALPHA)) {
+  const BOOL pushed = s_updateLayeredWindow(m_hWnd, nullptr, &destination, &size,
+                                            memory.GetSafeHdc(), &source, 0, &blend, ULW_ALPHA);
+  if (!pushed) {
     TavSystem::LogEvent(4, L"Shadow: the layered window was not updated (error %u)",
                         ::GetLastError());
   }
-  // The memory DC goes before the bitmap that is selected into it.
-  memory.DeleteDC();
+  ::SelectObject(memory.GetSafeHdc(), previous);
+  return pushed;
 }
 
 void CWndShadow::Show() {

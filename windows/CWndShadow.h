@@ -21,6 +21,11 @@ class CWndShadow {
     int right;
   };
 
+  // No image border reaches further past the window than this.
+  static constexpr int kMaxImageBorder = 1024;
+  // The largest picture made, in pixels (4 bytes each); a larger shadow shows nothing.
+  static constexpr long long kMaxPicturePixels = 16LL * 1024 * 1024;
+
   CWndShadow() = default;
   // A parent that outlives its shadow object gets its window procedure back (or, when another
   // procedure was put in front since, a hook that only passes messages on), and the shadow
@@ -45,7 +50,8 @@ class CWndShadow {
   BOOL SetPosition(int x, int y);    // -20 to 20 each: shift of the shadow against the window
   BOOL SetColor(COLORREF color);
   // A nine-grid picture that replaces the computed shadow; not owned, it must outlive this
-  // object's use of it. Takes effect at the next redraw.
+  // object's use of it. Each border is kept within 0 to kMaxImageBorder (logged when it is
+  // not). Takes effect at the next redraw.
   void SetImage(Gdiplus::Image* image, int left, int top, int right, int bottom);
 
   // The shadow window; null before Create and after the parent is gone.
@@ -57,7 +63,8 @@ class CWndShadow {
   // Where the shadow lies, in screen coordinates, for a parent window at that rectangle.
   CRect GetShadowRect(const CRect& parentWindow) const;
   // The shadow picture for the parent as it is now: a 32-bit bottom-up DIB section of the size
-  // of GetShadowRect, premultiplied alpha; null when that size is empty. The caller owns it.
+  // of GetShadowRect, premultiplied alpha; null when that size is empty or holds more than
+  // kMaxPicturePixels (logged). The caller owns it.
   HBITMAP CreateShadowBitmap(HWND parent) const;
   // The region's rows within width x height, by pixel tests; all rows empty without a region.
   static std::vector<Span> ReadRegionSpans(HRGN region, int width, int height);
@@ -94,8 +101,10 @@ class CWndShadow {
   void OnParentShowWindow(HWND parent, BOOL showing);
   void Show();
   void Hide();
-  // Draws the shadow for the parent's rectangle and pushes it to the layered window.
+  // Draws the shadow for the parent's rectangle and pushes it to the layered window; a shadow
+  // that cannot be drawn is replaced by an empty one, so that no stale picture stays.
   void Update(HWND parent);
+  BOOL PushPicture(HBITMAP picture, const CRect& place);
   void UpdateIfVisible();
   // Blanks the parent's own area in a picture laid at GetShadowRect, so that the shadow,
   // which lies above the window, never covers it.

@@ -2,6 +2,21 @@
 
 #include "controls/base/CControlBase.h"
 
+BOOL PointerPress::TrackLeave(HWND window, POINT point) {
+  if (tracked) return FALSE;
+  RECT client = {};
+  if (!::GetClientRect(window, &client) || !::PtInRect(&client, point)) return FALSE;
+  // Only the leave is asked for: nothing answers a hover message, and a hover time keeps the
+  // system polling the pointer (about a hundred times a second) while it rests on the window.
+  TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, window, HOVER_DEFAULT};
+  tracked = ::TrackMouseEvent(&track);
+  return tracked;
+}
+
+BOOL PointerPress::IsPointerOver(HWND window, POINT screenPoint) {
+  return window && ::WindowFromPoint(screenPoint) == window;
+}
+
 void PointerPress::ReleaseHot(BOOL asButtonUp) {
   if (!hot) return;
   CControlBase* released = hot;

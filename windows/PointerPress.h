@@ -13,6 +13,14 @@ class PointerPress {
   BOOL leftPressed = FALSE;
   BOOL captured = FALSE;
 
+  // Asks for a leave notification of the window, unless one is asked for already, when the
+  // point (client coordinates) lies in the window's client area: the system installs such a
+  // request only while the pointer is over the window, yet reports success either way, and a
+  // request that was never installed brings no leave. TRUE when the request was made now.
+  BOOL TrackLeave(HWND window, POINT point);
+  // The pointer at that screen point is over the window itself, not over one in front of it
+  // or a child of it.
+  static BOOL IsPointerOver(HWND window, POINT screenPoint);
   // Forgets the hot control and tells it the mouse has gone: as a left-button release at
   // (-1, -1), or as a move there.
   void ReleaseHot(BOOL asButtonUp);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "controls/base/ActionString.h"
+#include "controls/base/CTavPanel.h"
+#include "controls/base/ITavHostWnd.h"
 #include "controls/base/PositionString.h"
 #include "core/CTavHandler.h"
 #include "core/NamedValue.h"
@@ -25,6 +27,21 @@ CRect Upright(CRect rect) {
   if (rect.right < rect.left) rect.right = rect.left;
   if (rect.bottom < rect.top) rect.bottom = rect.top;
   return rect;
+}
+
+// The dialog or popup whose window shows the tree the object belongs to; null when the walk up
+// reaches neither.
+CTavObject* WindowHolder(CTavObject* object) {
+  while (object && !object->IsClass(L"dlg") && !object->IsClass(L"popup")) {
+    auto* control = dynamic_cast<CControlBase*>(object);
+    object = control ? control->GetParent() : nullptr;
+  }
+  return object;
+}
+
+HWND WindowOf(CTavObject* holder) {
+  if (holder->IsClass(L"dlg")) return static_cast<CDlgBase*>(holder)->GetSafeHwnd();
+  return static_cast<CDlgPopup*>(holder)->GetSafeHwnd();
 }
 
 const NamedValue<CControlBase::Event> kEventNames[] = {
@@ -317,6 +334,44 @@ CDlgBase* CControlBase::GetParentDialog(BOOL throughPopups) const {
     object = control ? control->GetParent() : nullptr;
   }
   return nullptr;
+}
+
+ITavHostWnd* CControlBase::GetParentHostWnd() const {
+  for (CTavObject* object = m_parent; object;) {
+    if (auto* panel = dynamic_cast<CTavPanel*>(object)) {
+      if (ITavHostWnd* host = panel->GetOuterHost()) return host;
+    }
+    if (object->IsClass(L"dlg")) {
+      object = static_cast<CDlgBase*>(object)->GetParentObject();
+    } else if (object->IsClass(L"popup")) {
+      object = static_cast<CDlgPopup*>(object)->GetParentObject();
+    } else {
+      auto* control = dynamic_cast<CControlBase*>(object);
+      object = control ? control->GetParent() : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+HWND CControlBase::GetPaintHWnd() const {
+  // The holder's own window, not the dialog's behind a popup: the control's rectangle is in
+  // the coordinates of the window it is drawn in.
+  if (CTavObject* holder = WindowHolder(m_parent)) return WindowOf(holder);
+  ITavHostWnd* host = GetParentHostWnd();
+  return host ? host->GetPaintHWnd() : nullptr;
+}
+
+void CControlBase::ClientToScreen(CPoint& point) const {
+  if (CTavObject* holder = WindowHolder(m_parent)) {
+    if (HWND window = WindowOf(holder)) ::ClientToScreen(window, &point);
+    return;
+  }
+  if (ITavHostWnd* host = GetParentHostWnd()) host->ClientToScreen(&point);
+}
+
+BOOL CControlBase::TestMainThread() const {
+  CDlgBase* dialog = GetParentDialog(TRUE);
+  return dialog ? dialog->TestMainThread() : TRUE;
 }
 
 void CControlBase::SetTooltip(CControlBase* control, const CString& text, CRect rect,

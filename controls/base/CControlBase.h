@@ -16,6 +16,7 @@
 
 class CDlgBase;
 class CDlgPopup;
+struct ITavHostWnd;
 
 // Notification codes a control sends its parent (the code argument of OnMessage).
 enum TavNotify : UINT {
@@ -219,6 +220,19 @@ class CControlBase : public CTavObject {
   void CloseDlgPopup();
   // The dialog that owns this control; a popup on the way ends the walk unless throughPopups.
   CDlgBase* GetParentDialog(BOOL throughPopups = TRUE) const;
+  // The host interface of the nearest panel above that runs inside another program's panel
+  // (its outer host), walking on through dialogs and popups to whatever opened them; null when
+  // there is none. Not owned: the panel holds it.
+  ITavHostWnd* GetParentHostWnd() const;
+  // The window the control paints into: that of the dialog or popup holding its tree, else
+  // the outer host's paint window; null when neither exists (yet).
+  HWND GetPaintHWnd() const;
+  // A point of the control's window (client coordinates) to screen coordinates, through the
+  // same window as GetPaintHWnd; unchanged when there is none.
+  void ClientToScreen(CPoint& point) const;
+  // FALSE, logged, when called on another thread than the one of the owning dialog (found
+  // through popups); TRUE on it, and without a dialog.
+  BOOL TestMainThread() const;
   BOOL IsFocusControl() const;
   // The owning dialog's one tooltip (through popups): shows text over rect for control, as wide
   // as the control when useControlWidth, else at most width when that is positive.

@@ -134,13 +134,21 @@ BOOL CTavPanel::XTavPanel::SetWindowBkInfo(int type, int resourceId, COLORREF co
 }
 
 void CTavPanel::XTavPanel::ClientToScreen(POINT* point) {
-  HWND window = GetPaintHWnd();
-  if (point && window) ::ClientToScreen(window, point);
+  if (!point) return;
+  ITavHostWnd* outer = m_panel->GetOuterHost();
+  if (outer && !m_panel->GetPaintHWnd()) {
+    outer->ClientToScreen(point);
+    return;
+  }
+  CPoint converted(*point);
+  m_panel->ClientToScreen(converted);
+  *point = converted;
 }
 
 HWND CTavPanel::XTavPanel::GetPaintHWnd() {
-  CDlgBase* dialog = m_panel->GetParentDialog(TRUE);
-  return dialog ? dialog->GetSafeHwnd() : nullptr;
+  if (HWND window = m_panel->GetPaintHWnd()) return window;
+  ITavHostWnd* outer = m_panel->GetOuterHost();
+  return outer ? outer->GetPaintHWnd() : nullptr;
 }
 
 void CTavPanel::XTavPanel::SetTooltip(UINT, LPCWSTR text, RECT rect, int width) {
@@ -174,6 +182,15 @@ CTavPanel::CTavPanel(HWND hWnd, CTavObject* parent) : CControlBaseFont(hWnd, par
 
 CTavPanel::~CTavPanel() {
   ReleasePlugin();
+  SetOuterHost(nullptr);
+}
+
+void CTavPanel::SetOuterHost(ITavHostWnd* host) {
+  if (host == m_outerHost) return;
+  if (host) host->AddRef();
+  ITavHostWnd* previous = m_outerHost;
+  m_outerHost = host;
+  if (previous) previous->Release();
 }
 
 void CTavPanel::ReleasePlugin() {

@@ -151,6 +151,11 @@ class CTavPanel : public CControlBaseFont {
   ITavPluginPanel* GetPlugin() const { return m_plugin; }
   CString GetPluginFile() const { return m_pluginFile; }
   XTavPanel& GetHostObject() { return m_hostObject; }
+  // The host of the program this panel's tree runs inside, when that program is itself a
+  // plug-in module that builds its panels with this framework; the controls below find it
+  // through GetParentHostWnd. The panel holds one reference; null lets go of it.
+  void SetOuterHost(ITavHostWnd* host);
+  ITavHostWnd* GetOuterHost() const { return m_outerHost; }
 
  protected:
   // Shows each bar exactly when its axis overflows and sets its range to the content extent.
@@ -185,4 +190,5 @@ class CTavPanel : public CControlBaseFont {
   HMODULE m_pluginModule = nullptr;  // owned: freed after the plug-in is released
   CString m_pluginFile;
   ITavPluginPanel* m_plugin = nullptr;  // owned: one reference, released by the destructor
+  ITavHostWnd* m_outerHost = nullptr;   // one reference, released by the destructor
 };

@@ -1102,6 +1102,75 @@ TEST(CDlgBase, TheShadowFollowsShadowSizeOrTheShadowImage) {
   }
 }
 
+TEST(CDlgBase, HostileShadowBordersGiveABoundedShadow) {
+  DialogTestSystem system;
+  // Clear, so that a shadow as large as the screen darkens nothing the tests beside this one
+  // read from the screen.
+  ASSERT_FALSE(TestImageFile::WritePng(system.Folder(), L"shadow.png", 40, 40, [](int, int) {
+                 return Gdiplus::Color::MakeARGB(0, 0, 0, 0);
+               }).empty());
+  struct Case {
+    const wchar_t* border;
+    int reach;
+  };
+  const Case cases[] = {
+      {L"2147483647", CWndShadow::kMaxImageBorder},
+      {L"99999", CWndShadow::kMaxImageBorder},
+      {L"-2147483648", 0},
+      {L"-50", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.border)));
+    const std::wstring border(c.border);
+    DialogPtr dialog =
+        Open(DialogXml(L"width=\"160\" height=\"90\" img-shadow=\"shadow.png\" "
+                       L"shadow-wlt=\"" +
+                           border + L"\" shadow-hlt=\"" + border + L"\" shadow-wrb=\"" + border +
+                           L"\" shadow-hrb=\"" + border + L"\"",
+                       L""));
+    ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+    CWndShadow* shadow = CWndShadow::FromParent(dialog->GetSafeHwnd());
+    ASSERT_TRUE(shadow && shadow->GetShadowWindow());
+    MessagePump::Drain();
+    CRect expected;
+    dialog->GetWindowRect(&expected);
+    expected.InflateRect(c.reach, c.reach);
+    RECT actual;
+    ::GetWindowRect(shadow->GetShadowWindow(), &actual);
+    EXPECT_EQ(expected, CRect(actual));
+  }
+  EXPECT_THAT(system.Log(), HasSubstr("border 2147483647 is outside 0 to 1024"));
+}
+
+// An icon handle still names an icon.
+bool IconIsAlive(HICON icon) {
+  ICONINFO info = {};
+  if (!::GetIconInfo(icon, &info)) return false;
+  if (info.hbmColor) ::DeleteObject(info.hbmColor);
+  if (info.hbmMask) ::DeleteObject(info.hbmMask);
+  return true;
+}
+
+TEST(CDlgBase, TheIconFromAResourceIsTheDialogsOwnAndGoesWithIt) {
+  DialogTestSystem system({{L"xml\\resource.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<root><res type="img" name="IDB_TRAY_ICON" file="301"/></root>)"}});
+  // The system's shared copy, which every other loader of the resource gets too.
+  const HICON shared = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(301));
+  ASSERT_TRUE(shared);
+  HICON own = nullptr;
+  {
+    DialogPtr dialog = Open(DialogXml(L"width=\"160\" height=\"90\"", L""));
+    ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+    own = reinterpret_cast<HICON>(::SendMessageW(dialog->GetSafeHwnd(), WM_QUERYDRAGICON, 0, 0));
+    ASSERT_TRUE(own);
+    EXPECT_NE(shared, own) << "a shared icon is not the dialog's to destroy";
+    EXPECT_EQ(reinterpret_cast<LRESULT>(own),
+              ::SendMessageW(dialog->GetSafeHwnd(), WM_GETICON, ICON_BIG, 0));
+  }
+  EXPECT_TRUE(IconIsAlive(shared)) << "the shared icon outlives the dialog";
+  EXPECT_FALSE(IconIsAlive(own)) << "the dialog's own icon went with it";
+}
+
 TEST(CDlgBase, OpeningAndClosingTwoHundredTimesLeavesNoWindowsGdiObjectsOrMemory) {
   DialogTestSystem system;
   const std::wstring xml = DialogXml(L"width=\"300\" height=\"200\" crbk=\"336699\"",

@@ -3,7 +3,10 @@
 // through moves, sizes, maximising, hiding and destruction under the test display.
 #include "windows/CWndShadow.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <climits>
 
 #include <cstdlib>
 #include <functional>
@@ -13,6 +16,7 @@
 
 #include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CWnd.h"
+#include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestImageFile.h"
 
@@ -49,11 +53,10 @@ bool RegisterParentClass() {
 // the end unless the test destroyed it.
 class TestParent {
  public:
-  explicit TestParent(CRect rect, HRGN region = nullptr) {
+  explicit TestParent(CRect rect, HRGN region = nullptr, DWORD style = WS_POPUP | WS_VISIBLE) {
     if (!RegisterParentClass()) return;
-    hWnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, kParentClass, L"", WS_POPUP | WS_VISIBLE, rect.left,
-                             rect.top, rect.Width(), rect.Height(), nullptr, nullptr, Module(),
-                             nullptr);
+    hWnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, kParentClass, L"", style, rect.left, rect.top,
+                             rect.Width(), rect.Height(), nullptr, nullptr, Module(), nullptr);
     if (!hWnd) return;
     if (!region) region = ::CreateRectRgn(0, 0, rect.Width(), rect.Height());
     if (!::SetWindowRgn(hWnd, region, FALSE)) ::DeleteObject(region);
@@ -543,4 +546,71 @@ TEST(CWndShadow, WorksWithAWindowObjectsOwnProcedure) {
     EXPECT_EQ(nullptr, CWndShadow::FromParent(hWnd));
     EXPECT_EQ(nullptr, shadow.GetShadowWindow());
   }
+}
+
+TEST(CWndShadow, ImageBordersAreKeptWithinTheirRange) {
+  DialogTestSystem system;  // for the log
+  std::unique_ptr<Gdiplus::Bitmap> image(
+      TestImageFile::MakeBitmap(30, 30, [](int, int) { return Gdiplus::ARGB(0); }));
+  ASSERT_TRUE(image);
+  struct Case {
+    int asked;
+    int kept;
+  };
+  const Case cases[] = {
+      {0, 0},
+      {7, 7},
+      {CWndShadow::kMaxImageBorder, CWndShadow::kMaxImageBorder},
+      {CWndShadow::kMaxImageBorder + 1, CWndShadow::kMaxImageBorder},
+      {INT_MAX, CWndShadow::kMaxImageBorder},
+      {-1, 0},
+      {INT_MIN, 0},
+  };
+  const CRect parent(100, 100, 300, 200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    CWndShadow shadow;
+    shadow.SetImage(image.get(), c.asked, c.asked, c.asked, c.asked);
+    CRect expected = parent;
+    expected.InflateRect(c.kept, c.kept);
+    EXPECT_EQ(expected, shadow.GetShadowRect(parent));
+  }
+  EXPECT_THAT(system.Log(), testing::HasSubstr("left border -2147483648 is outside 0 to 1024"));
+}
+
+TEST(CWndShadow, HostileImageBordersDrawABoundedPicture) {
+  DialogTestSystem system;
+  InitializeShadows();
+  // Clear, so that a picture larger than the screen hides nothing from the tests beside this
+  // one that read the screen.
+  std::unique_ptr<Gdiplus::Bitmap> image(
+      TestImageFile::MakeBitmap(30, 30, [](int, int) { return Gdiplus::ARGB(0); }));
+  ASSERT_TRUE(image);
+  TestParent parent(CRect(100, 100, 300, 200));
+  ASSERT_TRUE(parent.hWnd);
+  CWndShadow shadow;
+  shadow.SetImage(image.get(), INT_MAX, INT_MAX / 2 + 1, INT_MAX - 1, INT_MAX);
+  ASSERT_TRUE(shadow.Create(parent.hWnd));
+  const int reach = CWndShadow::kMaxImageBorder;
+  EXPECT_EQ(CRect(100 - reach, 100 - reach, 300 + reach, 200 + reach),
+            WindowRect(shadow.GetShadowWindow()));
+  int width = 0, height = 0;
+  EXPECT_FALSE(ShadowPicture(shadow, parent.hWnd, width, height).empty());
+  EXPECT_EQ(200 + 2 * reach, width);
+  EXPECT_EQ(100 + 2 * reach, height);
+}
+
+TEST(CWndShadow, APictureBeyondThePixelCapIsNotMade) {
+  DialogTestSystem system;
+  std::unique_ptr<Gdiplus::Bitmap> image(
+      TestImageFile::MakeBitmap(30, 30, [](int, int) { return Gdiplus::ARGB(0); }));
+  ASSERT_TRUE(image);
+  // Hidden: no shadow is shown for it, but its picture can be asked for.
+  TestParent parent(CRect(0, 0, 3000, 2000), nullptr, WS_POPUP);
+  ASSERT_TRUE(parent.hWnd);
+  ASSERT_EQ(3000, WindowRect(parent.hWnd).Width()) << "the system keeps the size";
+  CWndShadow imageShadow;
+  imageShadow.SetImage(image.get(), 1024, 1024, 1024, 1024);  // 5048 x 4048 pixels
+  EXPECT_EQ(nullptr, imageShadow.CreateShadowBitmap(parent.hWnd));
+  EXPECT_THAT(system.Log(), testing::HasSubstr("5048 x 4048 pixels is too large"));
 }

@@ -14,8 +14,10 @@
 #include "tests/support/DialogTestControl.h"
 #include "tests/support/DialogTestHandler.h"
 #include "tests/support/DialogTestSystem.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/ScheduledCall.h"
 #include "windows/CDlgBase.h"
+#include "windows/CDlgPopup.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -402,4 +404,73 @@ TEST(DialogRegistry, RemoveHandlerDeletesOnlyAListedHandler) {
   EXPECT_TRUE(TavSystem::Instance()->RemoveHandler(listed));
   EXPECT_EQ(1, deleted);
   EXPECT_EQ(nullptr, TavSystem::Instance()->GetHandler(0));
+}
+
+TEST(DialogRegistry, ControlLookUpsAndHandlersReachTheControlsOfAPopup) {
+  DialogTestSystem system;
+  CDlgPopup popup;  // never created: the test owns it
+  popup.SetName(L"the.popup");
+  popup.LoadXmlText(
+      LR"(<?xml version="1.0"?><popup width="100" height="60">
+      <testctl name="item" id="4321" pos="10,10,90,50"/>
+      <testctl name="group" pos="0,0,100,60"><testctl name="deep" id="4322" pos="1,1,5,5"/>
+      </testctl></popup>)");
+  CControlBase* item = popup.FindControl(L"item");
+  CControlBase* deep = popup.FindControl(L"deep");
+  ASSERT_TRUE(item && deep);
+  EXPECT_EQ(item, TavSystem::FindControl(&popup, L"item"));
+  EXPECT_EQ(deep, TavSystem::FindControl(&popup, L"deep")) << "depth first, below the top";
+  EXPECT_EQ(&popup, TavSystem::FindControl(&popup, L"the.popup"));
+  EXPECT_EQ(nullptr, TavSystem::FindControl(&popup, L"missing"));
+  EXPECT_EQ(item, TavSystem::FindControlById(&popup, 4321));
+  EXPECT_EQ(deep, TavSystem::FindControlById(&popup, 4322));
+
+  auto* onItem = new DialogTestHandler;  // owned by the system
+  EXPECT_TRUE(TavSystem::RegisterHandler(&popup, onItem, L"item", FALSE));
+  EXPECT_EQ(onItem, item->GetHandler());
+  auto* onPopup = new DialogTestHandler;
+  ASSERT_TRUE(TavSystem::RegisterHandler(&popup, onPopup, L"", FALSE));
+  EXPECT_EQ(deep, onPopup->GetControl(L"deep"))
+      << "a handler attached to a popup finds its controls";
+  EXPECT_EQ(item, onPopup->GetControl(4321u));
+}
+
+TEST(DialogRegistry, ApplicationTimersTickEveryHandlerOnTheUiThreadThroughTheMainDialog) {
+  DialogTestSystem system;
+  EXPECT_EQ(0u, TavSystem::AddAppTimer(20, L"early", TRUE)) << "no main dialog yet";
+  EXPECT_EQ(0, TavSystem::RemoveAppTimerById(1));
+  TavSystem::RemoveAppTimer(L"early");  // nothing to do, nothing to break
+  CDlgBase* mainDialog = Make(BodyWith(L"x"), L"main");
+  ASSERT_TRUE(mainDialog && mainDialog->GetSafeHwnd());
+  auto* first = new DialogTestHandler;  // owned by the system
+  auto* second = new DialogTestHandler;
+  TavSystem::Instance()->AddHandler(first);
+  TavSystem::Instance()->AddHandler(second);
+  const UINT animation = mainDialog->GetAnimationTimer();
+  ASSERT_NE(0u, animation);
+
+  // The empty name, which the dialog's own animation timer has too.
+  const UINT timer = TavSystem::AddAppTimer(20, L"", TRUE);
+  ASSERT_NE(0u, timer);
+  EXPECT_TRUE(mainDialog->HasTimerId(timer));
+  ASSERT_TRUE(MessagePump::RunUntil([&] { return second->ticks.size() >= 2; }));
+  const DialogTestHandler::Tick tick{timer, L"", ::GetCurrentThreadId()};
+  for (DialogTestHandler* handler : {first, second}) {
+    EXPECT_EQ(tick, handler->ticks.front());
+    EXPECT_EQ(tick, handler->ticks.back());
+  }
+
+  TavSystem::RemoveAppTimer(L"");
+  EXPECT_FALSE(mainDialog->HasTimerId(timer));
+  EXPECT_TRUE(mainDialog->HasTimerId(animation)) << "the dialog's own timer shares the name";
+  const size_t seen = second->ticks.size();
+  MessagePump::RunFor(100);
+  EXPECT_EQ(seen, second->ticks.size()) << "no tick after the removal";
+
+  const UINT named = TavSystem::AddAppTimer(1000, L"slow", TRUE);
+  ASSERT_NE(0u, named);
+  EXPECT_EQ(2, TavSystem::RemoveAppTimerById(animation)) << "the dialog's own timer stays";
+  EXPECT_TRUE(mainDialog->HasTimerId(animation));
+  EXPECT_EQ(1, TavSystem::RemoveAppTimerById(named));
+  EXPECT_FALSE(mainDialog->HasTimerId(named));
 }
