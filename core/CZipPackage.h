@@ -62,6 +62,6 @@ class CZipPackage {
 
   std::vector<BYTE> m_owned;  // the archive's bytes when opened from a file
   MemoryStream m_stream;
-  void* m_archive = nullptr;  // minizip handle, owned
+  void* m_archive = nullptr;                                 // minizip handle, owned
   std::unordered_map<std::string, EntryPosition> m_entries;  // by IndexKey of the name
 };

@@ -184,11 +184,11 @@ std::vector<BrokenPackage> Table() {
   both("a good package", {{"xml/resource.xml", kGoodIndex}, {"xml/dlg_main.xml", kGoodDialog}},
        Outcome::kOpens, "------------------End---");
   both("no index", {{"xml/dlg_main.xml", kGoodDialog}}, Outcome::kEnds, nullptr);
-  both("a malformed index", {{"xml/resource.xml", "<root><res type=\"cfg\" name="}},
-       Outcome::kEnds, nullptr);
+  both("a malformed index", {{"xml/resource.xml", "<root><res type=\"cfg\" name="}}, Outcome::kEnds,
+       nullptr);
   both("an index without the main dialog",
-       {{"xml/resource.xml", Index("", false)}, {"xml/dlg_main.xml", kGoodDialog}},
-       Outcome::kEnds, "no dialog is named dlg_main");
+       {{"xml/resource.xml", Index("", false)}, {"xml/dlg_main.xml", kGoodDialog}}, Outcome::kEnds,
+       "no dialog is named dlg_main");
   both("no main dialog file", {{"xml/resource.xml", kGoodIndex}}, Outcome::kEnds,
        "cannot be read; its window is not made");
   both("a malformed main dialog",
@@ -208,10 +208,10 @@ std::vector<BrokenPackage> Table() {
   zipped("an encrypted main dialog",
          {{"xml/resource.xml", kGoodIndex}, {"xml/dlg_main.xml", kGoodDialog, Damage::kEncrypted}},
          "could not unzip file");
-  zipped("a main dialog whose header lies outside the package",
-         {{"xml/resource.xml", kGoodIndex},
-          {"xml/dlg_main.xml", kGoodDialog, Damage::kHeaderOutside}},
-         "could not unzip file");
+  zipped(
+      "a main dialog whose header lies outside the package",
+      {{"xml/resource.xml", kGoodIndex}, {"xml/dlg_main.xml", kGoodDialog, Damage::kHeaderOutside}},
+      "could not unzip file");
   both("an index that includes itself",
        {{"xml/resource.xml", Index("<res type=\"res\" file=\"xml\\resource.xml\"/>")},
         {"xml/dlg_main.xml", kGoodDialog}},
@@ -245,7 +245,9 @@ TEST(TavrinSurfProgram, BrokenPackagesEndCleanlyOrOpenAWindowThatCloses) {
     const std::string errors = start.folder->Read(L"stderr.txt");
     const std::string log = start.folder->Read(L"TavrinSurf.log");
     EXPECT_TRUE(start.ended) << "still running when the table's time was over; window seen: "
-                             << start.windowSeen << "\n" << errors << "\n" << log;
+                             << start.windowSeen << "\n"
+                             << errors << "\n"
+                             << log;
     if (!start.ended) continue;
     EXPECT_EQ(0u, start.exitCode);
     if (package.outcome == Outcome::kEnds) {

@@ -359,9 +359,10 @@ TEST_F(PackageTest, MissingOrMalformedIndexLeavesTheTablesEmpty) {
 namespace {
 
 std::string IndexIncluding(const std::string& name, const std::string& file) {
-  return "<root><res type=\"cfg\" name=\"before_" + name + "\" value=\"1\"/>"
-         "<res type=\"res\" file=\"" + file + "\"/>"
-         "<res type=\"cfg\" name=\"after_" + name + "\" value=\"1\"/></root>";
+  const std::string before = "<res type=\"cfg\" name=\"before_" + name + "\" value=\"1\"/>";
+  const std::string include = "<res type=\"res\" file=\"" + file + "\"/>";
+  const std::string after = "<res type=\"cfg\" name=\"after_" + name + "\" value=\"1\"/>";
+  return "<root>" + before + include + after + "</root>";
 }
 
 }  // namespace
@@ -373,16 +374,20 @@ TEST_F(PackageTest, AnIndexThatIncludesItselfIsReadOnce) {
     std::vector<std::pair<std::wstring, std::string>> files;
   } kCases[] = {
       {"directly", false, {{L"xml\\resource.xml", IndexIncluding("root", "xml\\resource.xml")}}},
-      {"in other letters", false,
+      {"in other letters",
+       false,
        {{L"xml\\resource.xml", IndexIncluding("root", "XML\\Resource.XML")}}},
-      {"by another path", false,
+      {"by another path",
+       false,
        {{L"xml\\resource.xml", IndexIncluding("root", "xml\\..\\xml/resource.xml")}}},
-      {"through two others", false,
+      {"through two others",
+       false,
        {{L"xml\\resource.xml", IndexIncluding("root", "xml\\a.xml")},
         {L"xml\\a.xml", IndexIncluding("a", "xml\\b.xml")},
         {L"xml\\b.xml", IndexIncluding("b", "xml\\resource.xml")}}},
       {"in a package", true, {{L"xml/resource.xml", IndexIncluding("root", "XML\\resource.xml")}}},
-      {"in a package through another", true,
+      {"in a package through another",
+       true,
        {{L"xml/resource.xml", IndexIncluding("root", "xml/a.xml")},
         {L"xml/a.xml", IndexIncluding("a", "xml/resource.xml")}}},
   };
@@ -420,7 +425,8 @@ TEST_F(PackageTest, IndexFilesNestDeepestToTheCap) {
   TavSystem* s = Start(folder.Path().c_str(), L"");
   s->LoadResources();
   EXPECT_STREQ(L"1", s->GetConfig(L"after_0"));
-  const CString deepest = L"after_" + CString(std::to_wstring(TavSystem::kMaxIndexDepth - 1).c_str());
+  const CString deepest =
+      L"after_" + CString(std::to_wstring(TavSystem::kMaxIndexDepth - 1).c_str());
   const CString tooDeep = L"after_" + CString(std::to_wstring(TavSystem::kMaxIndexDepth).c_str());
   EXPECT_STREQ(L"1", s->GetConfig(deepest));
   EXPECT_STREQ(L"", s->GetConfig(tooDeep));

@@ -1204,8 +1204,7 @@ TEST(CDlgBase, UnreadableXmlMakesNoWindowWhereverTheDialogIsAskedFor) {
     // Made by its own caller, modal and modeless; a modal one leaves its owner enabled.
     DialogPtr owner = Open(DialogXml(L"width=\"120\" height=\"80\"", L""));
     ASSERT_TRUE(owner && owner->GetSafeHwnd());
-    DialogPtr modal(
-        TavSystem::CreateXmlDialog(test.xml, owner.get(), L"", TRUE, kTemplate, FALSE));
+    DialogPtr modal(TavSystem::CreateXmlDialog(test.xml, owner.get(), L"", TRUE, kTemplate, FALSE));
     ASSERT_TRUE(modal) << "a modal dialog's window is made when it runs";
     ScheduledCall watchdog(kWaitMs, [&modal] { modal->EndModalLoop(kTimedOut); });
     EXPECT_EQ(-1, modal->DoModal());
