@@ -77,9 +77,14 @@ void TavSystem::Init() {
   Gdiplus::GdiplusStartupInput input;
   Gdiplus::GdiplusStartup(&s_gdiplusToken, &input, nullptr);
   Step(L"resources");
+  // The log is set up from the package, so what goes wrong while the package loads is told
+  // once the log is there.
+  s_holdingLogThread = GetCurrentThreadId();
   LoadResources();
+  s_holdingLogThread = 0;
   Step(L"log");
   InitLog();
+  WriteHeldLogLines();
   Step(L"dpi");
   ApplyDpiAware();
   Step(L"task-start");
@@ -151,12 +156,57 @@ BOOL TavSystem::OpenPackageResource(UINT resourceId) {
   return m_package.OpenMemory(static_cast<const BYTE*>(data), SizeofResource(module, resource));
 }
 
+namespace {
+
+// Marks an index file as being loaded for as long as the object lives.
+class IndexFileInProgress {
+ public:
+  IndexFileInProgress(std::vector<CString>& files, const CString& key) : m_files(files) {
+    m_files.push_back(key);
+  }
+  ~IndexFileInProgress() { m_files.pop_back(); }
+  IndexFileInProgress(const IndexFileInProgress&) = delete;
+  IndexFileInProgress& operator=(const IndexFileInProgress&) = delete;
+
+ private:
+  std::vector<CString>& m_files;
+};
+
+}  // namespace
+
+CString TavSystem::IndexFileKey(const CString& name, BOOL inPackage) {
+  CString key = name;
+  if (inPackage) {
+    key.Replace(L'\\', L'/');
+    key = L"package:" + key;
+  } else {
+    key.Replace(L'/', L'\\');
+    PathCanonicalize(key);  // "xml\..\xml\a.xml" is "xml\a.xml"; a path too long stays
+  }
+  key.MakeLower();
+  return key;
+}
+
 BOOL TavSystem::LoadResourceXml(const CString& file, CString style) {
   m_currentStyle = style;
+  const CString path = FindOnDisk(file, TRUE);
+  if (path.IsEmpty() && !HasPackage()) return FALSE;
+  // An index that includes itself, directly or through others, would recurse until the stack
+  // ends.
+  const CString key = IndexFileKey(path.IsEmpty() ? file : path, path.IsEmpty());
+  if (std::find(m_indexFilesInProgress.begin(), m_indexFilesInProgress.end(), key) !=
+      m_indexFilesInProgress.end()) {
+    LogEvent(4, L"TavSystem::LoadResourceXml %s skipped, the index includes itself", file);
+    return FALSE;
+  }
+  if (static_cast<int>(m_indexFilesInProgress.size()) >= kMaxIndexDepth) {
+    LogEvent(4, L"TavSystem::LoadResourceXml %s skipped, more than %d index files nested", file,
+             kMaxIndexDepth);
+    return FALSE;
+  }
+  const IndexFileInProgress guard(m_indexFilesInProgress, key);
   CXmlDocument document;
-  CString path = FindOnDisk(file, TRUE);
-  BOOL parsed = !path.IsEmpty() ? ParseXmlFile(document, path)
-                                : HasPackage() && ParseXmlEntry(document, file);
+  BOOL parsed = !path.IsEmpty() ? ParseXmlFile(document, path) : ParseXmlEntry(document, file);
   if (!parsed) return FALSE;
   CXmlNode root = document.GetChild(L"root");
   for (CXmlNode entry = root.GetChild(L"res"); entry.IsValid();
@@ -682,8 +732,20 @@ BOOL TavSystem::PathCanonicalize(CString& path) {
 void TavSystem::LogEventList(int level, LPCWSTR format, ...) {
   va_list args;
   va_start(args, format);
-  CLogger::LogV(level, format, args);
+  if (s_instance && s_holdingLogThread != 0 && s_holdingLogThread == GetCurrentThreadId()) {
+    CString line;
+    line.FormatV(format, args);
+    s_instance->m_heldLogLines.push_back({level, line});
+  } else {
+    CLogger::LogV(level, format, args);
+  }
   va_end(args);
+}
+
+void TavSystem::WriteHeldLogLines() {
+  std::vector<HeldLogLine> lines;
+  lines.swap(m_heldLogLines);
+  for (const HeldLogLine& line : lines) LogEvent(line.level, L"%s", line.text);
 }
 
 void TavSystem::InitLog() {
@@ -802,6 +864,13 @@ CDlgBase* TavSystem::CreateXmlDialog(LPCWSTR xml, CTavObject* parent, LPCWSTR na
   if (!modal && !dialog->Create(templateId, nullptr)) {
     LogEvent(4, L"TavSystem::CreateXmlDialog: the window of %s (template %u) could not be made",
              content.IsEmpty() ? file : CString(L"inline XML"), templateId);
+    // A dialog without its window is of no use to anyone: the caller gets nothing to keep.
+    if (addToList) {
+      Instance()->RemoveDialog(dialog);
+    } else {
+      delete dialog;
+    }
+    return nullptr;
   }
   return dialog;
 }

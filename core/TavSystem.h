@@ -65,8 +65,10 @@ class TavSystem : public Singleton<TavSystem> {
 
   // The UI package: a zip file beside the program, a "UI" resource, or the folder tree.
   BOOL LoadResources();
-  // Loads one resource index file and applies its entries; FALSE when not found or parsed.
+  // Loads one resource index file and applies its entries; FALSE when not found or parsed, and
+  // for a file already being loaded (an index that includes itself) or nested too deep.
   BOOL LoadResourceXml(const CString& file, CString style);
+  static const int kMaxIndexDepth = 16;
   static CString GetLanguage();
   static CString GetOSName();
   static int GetOSMajorVersion();
@@ -151,8 +153,11 @@ class TavSystem : public Singleton<TavSystem> {
   void FreeControlFactories();
 
   // Dialogs and handlers. Dialog 0 is the main dialog.
+  // Null for a name the XML table lacks, and for a modeless dialog whose window cannot be made
+  // (its XML cannot be read, for one); a modal dialog's window is made by whoever runs it.
   static CDlgBase* CreateXmlDialog(LPCWSTR xml, CTavObject* parent, LPCWSTR name, BOOL modal,
                                    UINT templateId, BOOL addToList);
+  // Modal: the dialog's result, -1 when its window cannot be made. Modeless: 0.
   static INT_PTR ShowXmlDialog(LPCWSTR xml, CTavObject* parent, LPCWSTR name, BOOL modal);
   // Resolves the name and the template id as CreateXmlDialog does (recording the default
   // template id) and makes nothing; 0.
@@ -256,6 +261,11 @@ class TavSystem : public Singleton<TavSystem> {
     return value;
   }
   static void LogEventList(int level, LPCWSTR format, ...);
+  // Writes what was logged while the package loaded, before the log was set up.
+  void WriteHeldLogLines();
+  // What tells an index file from others: its canonical path, or its package entry, in small
+  // letters.
+  static CString IndexFileKey(const CString& name, BOOL inPackage);
   static void Step(LPCWSTR step) {
     if (s_observer) s_observer(step);
   }
@@ -301,10 +311,18 @@ class TavSystem : public Singleton<TavSystem> {
   std::vector<CDlgBase*> m_dialogs;          // owned, in creation order
   std::vector<CDlgBase*> m_dyingDialogs;     // owned: removed, deleted when they are idle
   NOTIFYICONDATAW m_trayIcon{};
+  std::vector<CString> m_indexFilesInProgress;  // keys of the index files being loaded
+  struct HeldLogLine {
+    int level;
+    CString text;
+  };
+  std::vector<HeldLogLine> m_heldLogLines;  // logged while the package loaded
 
   static inline TavSystem* s_instance = nullptr;
   static inline UINT s_defaultTemplateId = 0;
   static inline CString s_exePathOverride;
   static inline ULONG_PTR s_gdiplusToken = 0;
   static inline LifecycleObserver s_observer = nullptr;
+  // The thread whose log lines are held while the package loads; 0 when none are.
+  static inline DWORD s_holdingLogThread = 0;
 };

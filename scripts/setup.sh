@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 deps="$here/build-deps"
 
 packages=(
-  cmake ninja-build dpkg-dev python3
+  cmake ninja-build dpkg-dev python3 zip
   g++-mingw-w64-i686-posix mingw-w64-i686-dev libz-mingw-w64-dev googletest
   wine wine32:i386 xvfb xauth imagemagick
   fonts-wine fonts-liberation fonts-liberation2 fonts-wqy-microhei fonts-dejavu-core

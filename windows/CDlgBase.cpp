@@ -167,8 +167,8 @@ HRESULT CDlgBase::SetAttribute(const CString& name, const CString& value, BOOL l
     }
   }
   if (name == L"width" || name == L"height") {
-    int size = (std::max)(0, _wtoi(value));
-    (name == L"width" ? m_minSize.cx : m_minSize.cy) = size;
+    // Kept as written: a size that cannot be shown is replaced, and told, when the window opens.
+    (name == L"width" ? m_minSize.cx : m_minSize.cy) = _wtoi(value);
     return 1;
   }
   if (name == L"appwin") {
@@ -234,19 +234,27 @@ BOOL CDlgBase::OnInitDialog() {
   }
   CXmlNode dlg = parsed ? document.GetChild(L"dlg") : CXmlNode();
   if (parsed && !dlg.IsValid()) {
-    TavSystem::LogEvent(4, L"CDlgBase: %s has no <dlg> element",
-                        m_xmlFile.IsEmpty() ? CString(L"the inline XML") : m_xmlFile);
+    TavSystem::LogEvent(4, L"CDlgBase: %s has no <dlg> element", XmlSourceName());
   }
-  if (dlg.IsValid()) {
-    Load(dlg);
-    SetMinSize(m_minSize.cx, m_minSize.cy);
+  if (!dlg.IsValid()) {
+    // Without its description the window would open empty and 0 x 0: nobody could see it or
+    // close it, and a modal one would keep its owner disabled for good.
+    TavSystem::LogEvent(4, L"CDlgBase: the dialog %s cannot be read; its window is not made",
+                        XmlSourceName());
+    m_initialising = FALSE;
+    DestroyWindow();
+    return FALSE;
   }
+  Load(dlg);
   for (const ControlValueInfo& value : m_pendingValues) {
     if (!value.controlName.IsEmpty()) continue;
     if (value.attribute == L"width") m_minSize.cx = _wtoi(value.value);
     if (value.attribute == L"height") m_minSize.cy = _wtoi(value.value);
-    SetMinSize(m_minSize.cx, m_minSize.cy);
   }
+  CRect templateWindow;
+  GetWindowRect(&templateWindow);
+  const CSize usable = UsableSize(m_minSize, templateWindow.Size());
+  SetMinSize(usable.cx, usable.cy);
   SetWindowText(m_title);
 
   LOGFONTW logFont = {};
@@ -369,6 +377,24 @@ void CDlgBase::SetControlValue(const CString& controlName, const CString& attrib
                                const CString& value) {
   // Read only while the dialog initialises: callers queue values before it runs.
   m_pendingValues.push_back({controlName, attribute, value});
+}
+
+CString CDlgBase::XmlSourceName() const {
+  return m_xmlFile.IsEmpty() ? CString(L"from inline XML") : m_xmlFile;
+}
+
+CSize CDlgBase::UsableSize(CSize wanted, CSize templateSize) const {
+  // Used when the template itself has no size.
+  const CSize kFallback(200, 100);
+  auto usable = [this](LONG size, LONG fromTemplate, LONG fallback, LPCWSTR what) {
+    if (size > 0) return size;
+    const LONG chosen = fromTemplate > 0 ? fromTemplate : fallback;
+    TavSystem::LogEvent(4, L"CDlgBase: the dialog %s has %s %d, which cannot be shown; %d is used",
+                        XmlSourceName(), what, static_cast<int>(size), static_cast<int>(chosen));
+    return chosen;
+  };
+  return CSize(usable(wanted.cx, templateSize.cx, kFallback.cx, L"width"),
+               usable(wanted.cy, templateSize.cy, kFallback.cy, L"height"));
 }
 
 void CDlgBase::SetMinSize(int width, int height) {

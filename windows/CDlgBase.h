@@ -185,6 +185,11 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void AddFramePicture(CRect clientRect);
   void CreateShadow();
   void ApplyControlValues();
+  // The dialog's file name, or that it comes from inline XML, for log lines.
+  CString XmlSourceName() const;
+  // The size asked for, where a width or height of 0 or less (which would make a window nobody
+  // can see) gives way to the template's, or to a fallback when the template has none; logged.
+  CSize UsableSize(CSize wanted, CSize templateSize) const;
   void ApplyStyle();
   // Keeps "translucent" within a byte, logging a value beyond it.
   void ClampTranslucency();

@@ -292,6 +292,9 @@ HWND CWnd::CreateHooked(const std::function<HWND()>& create) {
     CreationHook hook(this, &CWnd::CreationHookProc);
     hWnd = create();
   }
+  // A dialog that destroys itself while it initialises comes back as a handle of no window
+  // (its last message has detached the object, so a window that lives costs no extra trip).
+  if (hWnd && m_hWnd != hWnd && !::IsWindow(hWnd)) hWnd = nullptr;
   // A window that failed during creation may have gone without its last message.
   if (!hWnd && m_hWnd && !::IsWindow(m_hWnd)) Detach();
   return hWnd;

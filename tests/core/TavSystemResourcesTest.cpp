@@ -10,6 +10,7 @@
 #include "core/CXmlDocument.h"
 #include "core/TavSystem.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestZipWriter.h"
 
 namespace {
 
@@ -353,6 +354,102 @@ TEST_F(PackageTest, MissingOrMalformedIndexLeavesTheTablesEmpty) {
     EXPECT_TRUE(s->LoadResources()) << name;
     EXPECT_STREQ(L"plain", s->GetConfig(L"title")) << name;
   }
+}
+
+namespace {
+
+std::string IndexIncluding(const std::string& name, const std::string& file) {
+  const std::string before = "<res type=\"cfg\" name=\"before_" + name + "\" value=\"1\"/>";
+  const std::string include = "<res type=\"res\" file=\"" + file + "\"/>";
+  const std::string after = "<res type=\"cfg\" name=\"after_" + name + "\" value=\"1\"/>";
+  return "<root>" + before + include + after + "</root>";
+}
+
+}  // namespace
+
+TEST_F(PackageTest, AnIndexThatIncludesItselfIsReadOnce) {
+  const struct {
+    const char* what;
+    bool zipped;
+    std::vector<std::pair<std::wstring, std::string>> files;
+  } kCases[] = {
+      {"directly", false, {{L"xml\\resource.xml", IndexIncluding("root", "xml\\resource.xml")}}},
+      {"in other letters",
+       false,
+       {{L"xml\\resource.xml", IndexIncluding("root", "XML\\Resource.XML")}}},
+      {"by another path",
+       false,
+       {{L"xml\\resource.xml", IndexIncluding("root", "xml\\..\\xml/resource.xml")}}},
+      {"through two others",
+       false,
+       {{L"xml\\resource.xml", IndexIncluding("root", "xml\\a.xml")},
+        {L"xml\\a.xml", IndexIncluding("a", "xml\\b.xml")},
+        {L"xml\\b.xml", IndexIncluding("b", "xml\\resource.xml")}}},
+      {"in a package", true, {{L"xml/resource.xml", IndexIncluding("root", "XML\\resource.xml")}}},
+      {"in a package through another",
+       true,
+       {{L"xml/resource.xml", IndexIncluding("root", "xml/a.xml")},
+        {L"xml/a.xml", IndexIncluding("a", "xml/resource.xml")}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    TestZipWriter zip;
+    for (const auto& file : c.files) {
+      if (c.zipped) {
+        zip.Add(std::string(file.first.begin(), file.first.end()), file.second);
+      } else {
+        folder.Write(file.first, file.second);
+      }
+    }
+    if (c.zipped) folder.Write(L"pkg.ui", zip.Bytes());
+    TavSystem* s = Start(folder.Path().c_str(), c.zipped ? L"pkg.ui" : L"");
+    EXPECT_TRUE(s->LoadResources());
+    EXPECT_STREQ(L"1", s->GetConfig(L"before_root"));
+    EXPECT_STREQ(L"1", s->GetConfig(L"after_root"));
+    if (c.files.size() > 1) {
+      EXPECT_STREQ(L"1", s->GetConfig(L"after_a"));
+    }
+    EXPECT_NE(std::string::npos, Log().find("skipped, the index includes itself"));
+  }
+}
+
+TEST_F(PackageTest, IndexFilesNestDeepestToTheCap) {
+  TempFolder folder;
+  const int kFiles = TavSystem::kMaxIndexDepth + 4;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = i == 0 ? "resource" : "index" + std::to_string(i);
+    folder.Write(L"xml\\" + std::wstring(name.begin(), name.end()) + L".xml",
+                 IndexIncluding(std::to_string(i), "xml\\index" + std::to_string(i + 1) + ".xml"));
+  }
+  TavSystem* s = Start(folder.Path().c_str(), L"");
+  s->LoadResources();
+  EXPECT_STREQ(L"1", s->GetConfig(L"after_0"));
+  const CString deepest =
+      L"after_" + CString(std::to_wstring(TavSystem::kMaxIndexDepth - 1).c_str());
+  const CString tooDeep = L"after_" + CString(std::to_wstring(TavSystem::kMaxIndexDepth).c_str());
+  EXPECT_STREQ(L"1", s->GetConfig(deepest));
+  EXPECT_STREQ(L"", s->GetConfig(tooDeep));
+  EXPECT_NE(std::string::npos, Log().find("skipped, more than 16 index files nested"));
+}
+
+TEST_F(PackageTest, WhatGoesWrongWhileThePackageLoadsReachesTheLogItSetsUp) {
+  TempFolder folder;
+  folder.Write(L"xml\\resource.xml",
+               "<root><res type=\"cfg\" name=\"logfile\" value=\"start.log\"/>"
+               "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>"
+               "<res type=\"cfg\" name=\"logFileSize\" value=\"1024\"/>"
+               "<res type=\"res\" file=\"xml\\resource.xml\"/>"
+               "<res type=\"res\" file=\"xml\\absent.xml\"/></root>");
+  TavSystem::Release();
+  TavSystem::SetExePath(folder.Path().c_str());
+  new TavSystem(nullptr, 1033, L"", 0, 0, L"");  // owned through Instance until Release
+  TavSystem::Release();
+  const std::string log = folder.Read(L"start.log");
+  const size_t start = log.find("Start---");
+  ASSERT_NE(std::string::npos, start) << log;
+  EXPECT_NE(std::string::npos, log.find("resource.xml skipped, the index includes itself", start))
+      << log;
 }
 
 TEST_F(PackageTest, FilesInTheCurrentDirectoryDoNotReplaceTheUi) {

@@ -1222,8 +1222,36 @@ TEST(CDlgBase, OpeningAndClosingTwoHundredTimesLeavesNoWindowsGdiObjectsOrMemory
   EXPECT_LT(grown, 3u * 1024 * 1024);
 }
 
-TEST(CDlgBase, BadXmlOpensAnEmptyWindowWithALogLine) {
-  DialogTestSystem system;
+namespace {
+
+// The size a window made from the dialog template alone has.
+CSize TemplateWindowSize() {
+  HWND plain = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kTemplate),
+                                    nullptr, &PlainDialogProc, 0);
+  RECT made = {};
+  ::GetWindowRect(plain, &made);
+  ::DestroyWindow(plain);
+  return CSize(made.right - made.left, made.bottom - made.top);
+}
+
+BOOL CALLBACK CountWindow(HWND, LPARAM counter) {
+  ++*reinterpret_cast<int*>(counter);
+  return TRUE;
+}
+
+// Counts the top-level windows of this thread: a dialog that is refused leaves none behind.
+int ThreadWindowCount() {
+  int count = 0;
+  ::EnumThreadWindows(::GetCurrentThreadId(), &CountWindow, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+}  // namespace
+
+TEST(CDlgBase, UnreadableXmlMakesNoWindowWhereverTheDialogIsAskedFor) {
+  DialogTestSystem system({{L"xml\\empty.xml", ""},
+                           {L"xml\\popup.xml", "<?xml version=\"1.0\"?><popup width=\"100\"/>"},
+                           {L"xml\\cut.xml", "<?xml version=\"1.0\"?><dlg width=\"100\" <bo"}});
   const struct {
     const wchar_t* xml;
     const char* logged;
@@ -1231,22 +1259,73 @@ TEST(CDlgBase, BadXmlOpensAnEmptyWindowWithALogLine) {
       {L"<?xml version=\"1.0\"?><dlg width=\"100\" <body>", "does not parse"},
       {L"<?xml version=\"1.0\"?><popup width=\"100\"><body><testctl name=\"x\"/></body></popup>",
        "has no <dlg> element"},
+      {L"missing.xml", "missing.xml failed"},
+      {L"empty.xml", "empty.xml failed"},
+      {L"popup.xml", "has no <dlg> element"},
+      {L"cut.xml", "cut.xml failed"},
   };
+  const int windowsBefore = ThreadWindowCount();
   for (const auto& test : kCases) {
     SCOPED_TRACE(test.logged);
-    DialogPtr dialog = Open(test.xml);
-    ASSERT_TRUE(dialog);
-    const HWND hWnd = dialog->GetSafeHwnd();
-    ASSERT_TRUE(::IsWindow(hWnd));
-    EXPECT_TRUE(::IsWindowVisible(hWnd));
-    EXPECT_THAT(dialog->GetControls(), IsEmpty());
-    EXPECT_THAT(dialog->GetBaseControls(), IsEmpty());
-    EXPECT_EQ(CSize(0, 0), dialog->GetMinSize());
-    RECT window;
-    ::GetWindowRect(hWnd, &window);
-    EXPECT_EQ(0, window.right - window.left);
-    EXPECT_EQ(0, window.bottom - window.top);
+    EXPECT_EQ(nullptr, Open(test.xml)) << "modeless";
     EXPECT_THAT(system.Log(), HasSubstr(test.logged));
+
+    // Made by its own caller, modal and modeless; a modal one leaves its owner enabled.
+    DialogPtr owner = Open(DialogXml(L"width=\"120\" height=\"80\"", L""));
+    ASSERT_TRUE(owner && owner->GetSafeHwnd());
+    DialogPtr modal(TavSystem::CreateXmlDialog(test.xml, owner.get(), L"", TRUE, kTemplate, FALSE));
+    ASSERT_TRUE(modal) << "a modal dialog's window is made when it runs";
+    ScheduledCall watchdog(kWaitMs, [&modal] { modal->EndModalLoop(kTimedOut); });
+    EXPECT_EQ(-1, modal->DoModal());
+    EXPECT_TRUE(::IsWindowEnabled(owner->GetSafeHwnd()));
+    EXPECT_FALSE(modal->Create(kTemplate));
+    EXPECT_EQ(nullptr, modal->GetSafeHwnd());
+    EXPECT_EQ(-1, TavSystem::ShowXmlDialog(test.xml, owner.get(), L"", TRUE));
+    EXPECT_EQ(0, TavSystem::ShowXmlDialog(test.xml, owner.get(), L"", FALSE));
   }
+  EXPECT_THAT(system.Log(), HasSubstr("cannot be read; its window is not made"));
+  EXPECT_EQ(0, TavSystem::Instance()->GetDialogCount()) << "refused dialogs are not kept";
+  EXPECT_EQ(windowsBefore, ThreadWindowCount());
   EXPECT_THAT(DialogTestControl::DestroyJournal(), IsEmpty()) << "nothing was made";
+}
+
+TEST(CDlgBase, ASizeThatCannotBeShownTakesTheTemplatesWithALogLine) {
+  DialogTestSystem system;
+  const CSize made = TemplateWindowSize();
+  ASSERT_GT(made.cx, 0);
+  ASSERT_GT(made.cy, 0);
+  const struct {
+    const wchar_t* attributes;
+    const wchar_t* pendingWidth;  // a value set before the window is made; null: none
+    CSize size;
+    const char* logged;  // null: no line
+  } kCases[] = {
+      {L"width=\"300\" height=\"200\"", nullptr, CSize(300, 200), nullptr},
+      {L"width=\"0\" height=\"0\"", nullptr, made, "has width 0, which cannot be shown"},
+      {L"width=\"-5\" height=\"90\"", nullptr, CSize(made.cx, 90), "has width -5"},
+      {L"width=\"160\" height=\"-5\"", nullptr, CSize(160, made.cy), "has height -5"},
+      {L"", nullptr, made, "has height 0"},
+      {L"width=\"garbage\" height=\"90\"", nullptr, CSize(made.cx, 90), "has width 0"},
+      {L"width=\"160\" height=\"90\"", L"-1", CSize(made.cx, 90), "has width -1"},
+      {L"width=\"0\" height=\"90\"", L"240", CSize(240, 90), nullptr},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(test.attributes)));
+    DialogPtr dialog(TavSystem::CreateXmlDialog(DialogXml(test.attributes, L"").c_str(), nullptr,
+                                                L"", TRUE, kTemplate, FALSE));
+    ASSERT_TRUE(dialog);
+    if (test.pendingWidth) dialog->SetControlValue(L"", L"width", test.pendingWidth);
+    system.Folder().Clear();
+    ASSERT_TRUE(dialog->Create(kTemplate));
+    RECT window;
+    ::GetWindowRect(dialog->GetSafeHwnd(), &window);
+    EXPECT_EQ(test.size, CSize(window.right - window.left, window.bottom - window.top));
+    EXPECT_EQ(test.size, dialog->GetMinSize());
+    EXPECT_TRUE(::IsWindowVisible(dialog->GetSafeHwnd()));
+    if (test.logged) {
+      EXPECT_THAT(system.Log(), HasSubstr(test.logged));
+    } else {
+      EXPECT_THAT(system.Log(), testing::Not(HasSubstr("cannot be shown")));
+    }
+  }
 }

@@ -260,14 +260,14 @@ TEST(DialogRegistry, CreateXmlDialogTakesNamesThroughTheXmlTableAndRefusesUnknow
   const struct {
     const wchar_t* text;
     bool made;
-    const wchar_t* control;  // built from the file; null: an empty window
+    const wchar_t* control;  // built from the file
     const char* logged;      // null: nothing expected
   } kCases[] = {
       {L"dlg_named", true, L"fromfile", nullptr},
       {L"named.xml", true, L"fromfile", nullptr},
       {L"xml:named.xml", true, L"fromfile", nullptr},
-      {L"dlg_nodlg", true, nullptr, "has no <dlg> element"},
-      {L"missing.xml", true, nullptr, "missing.xml failed"},
+      {L"dlg_nodlg", false, nullptr, "has no <dlg> element"},
+      {L"missing.xml", false, nullptr, "missing.xml failed"},
       {L"no_such_dialog", false, nullptr, "no dialog is named no_such_dialog"},
       {L" <?xml version=\"1.0\"?><dlg/>", false, nullptr, "no dialog is named  <?xml"},
   };
@@ -283,11 +283,7 @@ TEST(DialogRegistry, CreateXmlDialogTakesNamesThroughTheXmlTableAndRefusesUnknow
     }
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->IsWindow());
-    if (test.control) {
-      EXPECT_NE(nullptr, dialog->FindControl(test.control));
-    } else {
-      EXPECT_THAT(dialog->GetControls(), IsEmpty());
-    }
+    EXPECT_NE(nullptr, dialog->FindControl(test.control));
   }
   EXPECT_EQ(0, TavSystem::Instance()->GetDialogCount());
 }
