@@ -815,7 +815,8 @@ BOOL CControlBase::ButtonUp(Button button, UINT flags, CPoint point) {
                 : m_hotChild->OnRButtonUp(flags, forChild);
   }
   if (m_events[left ? kLButtonUp : kRButtonUp] &&
-      !Notify(left ? NOTIFY_LBUTTONUP : NOTIFY_RBUTTONUP, flags, reinterpret_cast<LPARAM>(&point))) {
+      !Notify(left ? NOTIFY_LBUTTONUP : NOTIFY_RBUTTONUP, flags,
+              reinterpret_cast<LPARAM>(&point))) {
     return TRUE;
   }
   return left ? OnControlLButtonUp(flags, point) : OnControlRButtonUp(flags, point);
