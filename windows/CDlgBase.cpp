@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/base/CControlBaseFont.h"
+#include "controls/base/DispatchScope.h"
 #include "controls/standard/CTavPicture.h"
 #include "core/CTavHandler.h"
 #include "core/IBaseTask.h"
@@ -414,16 +415,25 @@ void CDlgBase::PreSubclassWindow() {
 }
 
 LRESULT CDlgBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  ++m_messageDepth;
-  const LRESULT result = HandleMessage(message, wParam, lParam);
-  --m_messageDepth;
+  LRESULT result = 0;
+  {
+    // Controls removed during the message go when it is done, before the dialog would.
+    DispatchScope scope;
+    ++m_messageDepth;
+    result = HandleMessage(message, wParam, lParam);
+    --m_messageDepth;
+  }
   // The window's last message is followed by the window stand-in's own clean-up of this object,
   // so a pending deletion waits for shutdown then.
-  if (m_deletePending && !IsBusy() && message != WM_NCDESTROY && message != WM_DESTROY) {
-    TavSystem::Instance()->ForgetDialog(this);
-    delete this;
-  }
+  if (message != WM_NCDESTROY && message != WM_DESTROY) DeleteIfPending();
   return result;
+}
+
+BOOL CDlgBase::DeleteIfPending() {
+  if (!m_deletePending || IsBusy()) return FALSE;
+  TavSystem::Instance()->ForgetDialog(this);
+  delete this;
+  return TRUE;
 }
 
 void CDlgBase::DeleteWhenIdle() {
@@ -860,6 +870,20 @@ BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
   if (!msg || !m_hWnd || (msg->hwnd != m_hWnd && !IsChild(m_hWnd, msg->hwnd))) {
     return CDialog::PreTranslateMessage(msg);
   }
+  BOOL consumed = FALSE;
+  {
+    // The keys reach the controls from here, outside the window procedure: a handler may remove
+    // controls, or the dialog, as from inside it.
+    DispatchScope scope;
+    ++m_messageDepth;
+    consumed = TranslateForControls(msg);
+    --m_messageDepth;
+  }
+  if (DeleteIfPending()) return TRUE;  // the window went with the dialog
+  return consumed || CDialog::PreTranslateMessage(msg);
+}
+
+BOOL CDlgBase::TranslateForControls(MSG* msg) {
   if (msg->message == WM_MOUSEMOVE || msg->message == WM_LBUTTONDOWN ||
       msg->message == WM_LBUTTONUP) {
     m_tooltip.RelayEvent(msg);
@@ -879,7 +903,7 @@ BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
   } else if (msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP) {
     if (RouteKey(FALSE, key, LayerDispatch::ModifierValue())) return TRUE;
   }
-  return CDialog::PreTranslateMessage(msg);
+  return FALSE;
 }
 
 CControlBase* CDlgBase::GetNextFocusControl(BOOL forward) {

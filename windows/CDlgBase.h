@@ -181,6 +181,12 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   using Layer = std::vector<CControlBase*>;
 
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // After a message: a deletion asked for meanwhile happens now that nothing uses the dialog.
+  // TRUE when the dialog is gone.
+  BOOL DeleteIfPending();
+  // The tooltip's share of the mouse messages, the focus keys and the keys for the controls;
+  // TRUE when the message is used up.
+  BOOL TranslateForControls(MSG* msg);
   void BuildLayer(CXmlNode layer, Layer& controls, Layer& areas);
   void AddFramePicture(CRect clientRect);
   void CreateShadow();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "controls/base/DispatchScope.h"
 #include "core/CTavHandler.h"
 #include "core/CXmlDocument.h"
 #include "core/ImageHelpers.h"
@@ -524,9 +525,14 @@ void CDlgPopup::PostNcDestroy() {
 }
 
 LRESULT CDlgPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  ++m_messageDepth;
-  const LRESULT result = HandleMessage(message, wParam, lParam);
-  --m_messageDepth;
+  LRESULT result = 0;
+  {
+    // Controls removed during the message go when it is done, before the popup would.
+    DispatchScope scope;
+    ++m_messageDepth;
+    result = HandleMessage(message, wParam, lParam);
+    --m_messageDepth;
+  }
   if (m_deletePending && m_messageDepth == 0) delete this;
   return result;
 }

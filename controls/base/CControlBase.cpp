@@ -4,6 +4,7 @@
 
 #include "controls/base/ActionString.h"
 #include "controls/base/CTavPanel.h"
+#include "controls/base/DispatchScope.h"
 #include "controls/base/ITavHostWnd.h"
 #include "controls/base/PositionString.h"
 #include "core/CTavHandler.h"
@@ -63,6 +64,15 @@ const NamedValue<LPCWSTR> kCursorNames[] = {
 
 HRESULT LoadingResult(BOOL loading) {
   return loading ? 1 : 0;
+}
+
+// Where a walk of a child list goes on after visiting the entry at place, when the visit may have
+// added or removed entries: right after the entry, wherever it is now, or at place when it has
+// gone (what took its place comes next).
+size_t NextPlace(const std::vector<CControlBase*>& list, size_t place, const CControlBase* entry) {
+  if (place < list.size() && list[place] == entry) return place + 1;
+  auto found = std::find(list.begin(), list.end(), entry);
+  return found != list.end() ? static_cast<size_t>(found - list.begin()) + 1 : place;
 }
 
 }  // namespace
@@ -401,8 +411,12 @@ BOOL CControlBase::IsFocusControl() const {
 
 BOOL CControlBase::SetControlFocus(BOOL focus) {
   if (m_events[kFocusChange]) SendMessage(NOTIFY_FOCUSCHANGE, focus, 0);
-  if (!focus) {
-    for (CControlBase* control : m_controls) control->SetControlFocus(FALSE);
+  if (focus) return FALSE;
+  // Each loss is a notification that may remove this control or its children.
+  for (size_t i = 0; !m_detached && i < m_controls.size();) {
+    CControlBase* child = m_controls[i];
+    child->SetControlFocus(FALSE);
+    i = NextPlace(m_controls, i, child);
   }
   return FALSE;
 }
@@ -552,6 +566,7 @@ void CControlBase::UpdateControl(BOOL update, BOOL force) {
 }
 
 void CControlBase::UpdateControlRect(CRect rect, BOOL force, BOOL update) {
+  if (m_detached) return;  // nothing shows it any more
   FollowAfterChange();
   if ((m_visible || force) && m_parent) m_parent->OnControlUpdate(rect, update, this);
 }
@@ -629,7 +644,15 @@ void CControlBase::ReleaseMemDC() {
 }
 
 LRESULT CControlBase::SendMessage(UINT code, WPARAM wParam, LPARAM lParam) {
-  return m_parent ? m_parent->OnMessage(m_id, code, wParam, lParam) : 0;
+  // A removed control reports nothing more, whatever it was in the middle of: the second half
+  // of a shortcut's click, the rest of a walk through its children.
+  if (m_detached || !m_parent) return 0;
+  return m_parent->OnMessage(m_id, code, wParam, lParam);
+}
+
+BOOL CControlBase::Notify(UINT code, WPARAM wParam, LPARAM lParam) {
+  SendMessage(code, wParam, lParam);
+  return !m_detached;
 }
 
 LRESULT CControlBase::CallHandler(UINT code, WPARAM wParam, LPARAM lParam) {
@@ -675,8 +698,17 @@ BOOL CControlBase::RemoveControl(CControlBase* control) {
   if (it == m_controls.end()) return FALSE;
   ForgetSubtree(control);
   m_controls.erase(it);
-  delete control;
+  // The message under way may still be using it: its own click may be what removes it.
+  control->Detach();
+  DispatchScope::Release(control);
   return TRUE;
+}
+
+void CControlBase::Detach() {
+  m_detached = TRUE;
+  for (const auto* list : {&m_controls, &m_areas}) {
+    for (CControlBase* child : *list) child->Detach();
+  }
 }
 
 BOOL CControlBase::RemoveNamedControl(UINT id, LPCWSTR name) {
@@ -810,15 +842,18 @@ BOOL CControlBase::ButtonDown(Button button, UINT flags, CPoint point) {
     CPoint forChild = PointFor(hot, point, original, left, left);
     return left ? hot->OnLButtonDown(flags, forChild) : hot->OnRButtonDown(flags, forChild);
   }
+  const LPARAM pointer = reinterpret_cast<LPARAM>(&point);
   if (left) {
     if (CDlgBase* dialog = GetParentDialog(FALSE)) dialog->StoreFocusControl(this);
-    if (m_events[kLButtonDown] && m_rect.PtInRect(original)) {
-      SendMessage(NOTIFY_LBUTTONDOWN, flags, reinterpret_cast<LPARAM>(&point));
+    if (m_events[kLButtonDown] && m_rect.PtInRect(original) &&
+        !Notify(NOTIFY_LBUTTONDOWN, flags, pointer)) {
+      return TRUE;
     }
     return OnControlLButtonDown(flags, point);
   }
-  if (m_events[kRButtonDown] && m_rect.PtInRect(original)) {
-    SendMessage(NOTIFY_RBUTTONDOWN, flags, reinterpret_cast<LPARAM>(&point));
+  if (m_events[kRButtonDown] && m_rect.PtInRect(original) &&
+      !Notify(NOTIFY_RBUTTONDOWN, flags, pointer)) {
+    return TRUE;
   }
   return OnControlRButtonDown(flags, point);
 }
@@ -834,9 +869,10 @@ BOOL CControlBase::ButtonUp(Button button, UINT flags, CPoint point) {
     return left ? m_hotChild->OnLButtonUp(flags, forChild)
                 : m_hotChild->OnRButtonUp(flags, forChild);
   }
-  if (m_events[left ? kLButtonUp : kRButtonUp]) {
-    SendMessage(left ? NOTIFY_LBUTTONUP : NOTIFY_RBUTTONUP, flags,
-                reinterpret_cast<LPARAM>(&point));
+  if (m_events[left ? kLButtonUp : kRButtonUp] &&
+      !Notify(left ? NOTIFY_LBUTTONUP : NOTIFY_RBUTTONUP, flags,
+              reinterpret_cast<LPARAM>(&point))) {
+    return TRUE;
   }
   return left ? OnControlLButtonUp(flags, point) : OnControlRButtonUp(flags, point);
 }
@@ -851,9 +887,10 @@ BOOL CControlBase::DoubleClick(Button button, UINT flags, CPoint point) {
     if (!m_takesDblClk) {
       return left ? OnControlLButtonDown(flags, point) : OnControlRButtonDown(flags, point);
     }
-    if (m_events[left ? kLButtonDblClk : kRButtonDblClk] && m_rect.PtInRect(original)) {
-      SendMessage(left ? NOTIFY_DBLCLICK : NOTIFY_RBUTTONDBLCLK, flags,
-                  reinterpret_cast<LPARAM>(&point));
+    if (m_events[left ? kLButtonDblClk : kRButtonDblClk] && m_rect.PtInRect(original) &&
+        !Notify(left ? NOTIFY_DBLCLICK : NOTIFY_RBUTTONDBLCLK, flags,
+                reinterpret_cast<LPARAM>(&point))) {
+      return TRUE;
     }
     return left ? OnControlLButtonDblClk(flags, point) : OnControlRButtonDblClk(flags, point);
   }
@@ -911,6 +948,7 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
 
   OnControlSetCursor(flags, original);  // its own rectangle, in the parent's coordinates
   BOOL result = OnControlMouseMove(flags, point);
+  if (m_detached) return TRUE;
 
   if (m_draggable && m_mouseDownInside && m_parent && m_parent->GetRect().PtInRect(original)) {
     CRect moved = m_rect;
@@ -920,21 +958,26 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
     UpdateControl(TRUE, FALSE);
   }
   if (m_events[kMouseMove]) {
+    // The flag first: a move that the handler starts from inside must not report a second leave.
+    const LPARAM pointer = reinterpret_cast<LPARAM>(&point);
     if (PtInRect(original)) {
-      SendMessage(NOTIFY_MOUSEMOVE, flags, reinterpret_cast<LPARAM>(&point));
       m_leaveSent = FALSE;
+      if (!Notify(NOTIFY_MOUSEMOVE, flags, pointer)) return TRUE;
     } else if (!m_leaveSent) {
-      SendMessage(NOTIFY_MOUSELEAVE, flags, reinterpret_cast<LPARAM>(&point));
       m_leaveSent = TRUE;
+      if (!Notify(NOTIFY_MOUSELEAVE, flags, pointer)) return TRUE;
     }
   }
   if (!m_mouseDownInside) {
-    // Only the children the move concerns get it: the others would do nothing with it.
+    // Only the children the move concerns get it: the others would do nothing with it. A child
+    // whose move removed this control ends the walk.
     m_moveRoute.ForEach(
         m_controls, point, original, previousHot,
-        [flags](CControlBase* child, CPoint seen) { return child->OnMouseMove(flags, seen); },
+        [this, flags](CControlBase* child, CPoint seen) {
+          return !m_detached && child->OnMouseMove(flags, seen);
+        },
         [this, &result](CControlBase* child, CPoint seen, BOOL moved) {
-          if (!moved) return;
+          if (!moved || m_detached) return;
           result = TRUE;
           if (child->PtInRect(seen)) m_hotChild = child;
         });
@@ -948,27 +991,35 @@ BOOL CControlBase::OnScroll(BOOL vertical, BOOL down, CPoint point) {
     return m_hotChild->OnScroll(vertical, down, point);
   }
   if (!PtInRect(point)) return FALSE;
-  if (OnControlScroll(vertical, down, point)) return TRUE;
-  for (CControlBase* child : m_controls) {
+  // A notch whose notification removed this control has been taken.
+  if (OnControlScroll(vertical, down, point) || m_detached) return TRUE;
+  for (size_t i = 0; i < m_controls.size();) {
+    CControlBase* child = m_controls[i];
     if (child->PtInRect(point) && child->OnScroll(vertical, down, point)) return TRUE;
+    if (m_detached) return TRUE;
+    i = NextPlace(m_controls, i, child);
   }
   return FALSE;
 }
 
 BOOL CControlBase::KeyEvent(BOOL down, UINT key, UINT repeat, UINT modifier) {
   if (Shields()) return FALSE;
-  CControlBase* hot = m_hotChild;
-  if (hot && (down ? hot->OnKeyDown(key, repeat, modifier) : hot->OnKeyUp(key, repeat, modifier))) {
-    return TRUE;
-  }
+  auto offer = [&](CControlBase* child) {
+    return down ? child->OnKeyDown(key, repeat, modifier) : child->OnKeyUp(key, repeat, modifier);
+  };
+  // Once it has had the key it is only compared with: the key may have removed it.
+  CControlBase* const hot = m_hotChild;
+  // A key whose notification removed this control has been handled.
+  if ((hot && offer(hot)) || m_detached) return TRUE;
   BOOL handled =
       down ? OnControlKeyDown(key, repeat, modifier) : OnControlKeyUp(key, repeat, modifier);
+  if (m_detached) return TRUE;
   // The hot child has had the key already; offering it again would run its action twice.
-  for (size_t i = 0; !handled && i < m_controls.size(); ++i) {
+  for (size_t i = 0; !handled && i < m_controls.size();) {
     CControlBase* child = m_controls[i];
-    if (child == hot) continue;
-    handled =
-        down ? child->OnKeyDown(key, repeat, modifier) : child->OnKeyUp(key, repeat, modifier);
+    if (child != hot) handled = offer(child);
+    if (m_detached) return TRUE;
+    i = NextPlace(m_controls, i, child);
   }
   if (m_events[down ? kKeyDown : kKeyUp]) {
     SendMessage(down ? NOTIFY_KEYDOWN : NOTIFY_KEYUP, key, modifier);
@@ -995,8 +1046,14 @@ BOOL CControlBase::OnControlDropFile(CPoint point, const CString& file) {
 
 BOOL CControlBase::OnTimer() {
   BOOL changed = OnControlTimer();
-  for (CControlBase* child : m_controls) changed = child->OnTimer() || changed;
-  return changed;
+  // A tick may end in a notification that removes this control or its children; a removed
+  // control has no more ticks.
+  for (size_t i = 0; !m_detached && i < m_controls.size();) {
+    CControlBase* child = m_controls[i];
+    changed = child->OnTimer() || changed;
+    i = NextPlace(m_controls, i, child);
+  }
+  return changed && !m_detached;
 }
 
 CControlBase* CControlBase::FindNextTabStop(CControlBase* current) {

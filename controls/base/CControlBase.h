@@ -172,6 +172,7 @@ class CControlBase : public CTavObject {
 
   // Re-resolves the kept "pos" text against a given rectangle instead of the parent's.
   BOOL SetPositionWithParent(CRect reference);
+  // Nothing once the control is detached.
   LRESULT SendMessage(UINT code, WPARAM wParam, LPARAM lParam);
   // The handler attached to this control, else its nearest ancestor's, else every handler.
   LRESULT CallHandler(UINT code, WPARAM wParam, LPARAM lParam);
@@ -209,6 +210,10 @@ class CControlBase : public CTavObject {
                               const std::function<bool(const CControlBase&)>& match, BOOL deep);
   // TRUE when control is this control or lies below it.
   BOOL Contains(const CControlBase* control) const;
+  // Removed from its parent, or below a removed control, during a message that may still be
+  // using it: until that message is done it is no longer hit, drawn, timed or found, sends
+  // nothing, and the dispatch that reaches it ends as handled.
+  BOOL IsDetached() const { return m_detached; }
   CControlBase* IsTabStopControl(CControlBase* control);
 
   // Closes the popup this control opened before, then creates this one over the control's
@@ -307,6 +312,9 @@ class CControlBase : public CTavObject {
   BOOL ButtonUp(Button button, UINT flags, CPoint point);
   BOOL DoubleClick(Button button, UINT flags, CPoint point);
   BOOL KeyEvent(BOOL down, UINT key, UINT repeat, UINT modifier);
+  // Sends the notification; FALSE when its handler removed this control, which then ends the
+  // event as handled: nothing more of it may run here.
+  BOOL Notify(UINT code, WPARAM wParam, LPARAM lParam);
   CControlBase* FindTabStop(CControlBase* current, BOOL forward);
   void ReleaseMemDC();
   // A repaint request or a new place in a list: the control changed by other means than a move,
@@ -314,8 +322,11 @@ class CControlBase : public CTavObject {
   void FollowAfterChange();
   // Forgets pointers into a child's subtree before the child is deleted.
   void ForgetSubtree(CControlBase* child);
+  // Marks the control and everything below it as detached.
+  void Detach();
 
   MoveRoute m_moveRoute;  // which children a move reaches
+  BOOL m_detached = FALSE;          // removed, and deleted once the message under way is done
   BOOL m_sawMove = FALSE;           // a move has reached this control since it joined its list
   BOOL m_followsMouse = FALSE;      // later moves elsewhere may still concern it
   BOOL m_listedAsFollower = FALSE;  // it is in its parent's list of followers
