@@ -551,6 +551,54 @@ TEST(CTavTabCtrl, AHiddenTabControlDrawsAndTakesNothing) {
   EXPECT_EQ(L"a", fixture.ShownPage());
 }
 
+// A repaint asked for inside the shown page reaches the window through the tab control, with
+// the rectangle of what changed; nothing of a page that is not shown, or of a hidden control,
+// is on screen, so nothing is asked for.
+TEST(CTavTabCtrl, ARepaintInsideTheShownPageReachesTheWindow) {
+  TabFixture fixture;
+  CTavTabCtrl* tabs = fixture.LoadThree(L"", L"<tab name='d' pos='0,30,-0,-0'/>");
+  ASSERT_NE(nullptr, tabs);
+  // A panel in the page and a control in the panel; without a window the page makes no
+  // children of its own, so they are made here.
+  CTavPanel* page = fixture.Page(3);
+  ASSERT_NE(nullptr, page);
+  auto* inner = dynamic_cast<CTavPanel*>(TavSystem::CreateControlByName(L"div", nullptr, page));
+  ASSERT_NE(nullptr, inner);
+  page->AddControl(inner);
+  inner->SetRect(CRect(10, 40, 200, 90));
+  CControlBase* deep = TavSystem::CreateControlByName(L"rect", nullptr, inner);
+  ASSERT_NE(nullptr, deep);
+  inner->AddControl(deep);
+  const CRect rect(15, 45, 60, 80);
+  deep->SetRect(rect);
+  auto requestsFor = [&](const CRect& wanted) {
+    int count = 0;
+    for (const ControlTestHost::Update& update : fixture.Host().Updates()) {
+      if (update.control == tabs && update.rect == wanted) ++count;
+    }
+    return count;
+  };
+
+  fixture.Host().ClearRecords();
+  deep->UpdateControl(TRUE);
+  EXPECT_TRUE(fixture.Host().Updates().empty()) << "the page of tab d is not shown";
+  EXPECT_FALSE(deep->IsUpdateValid()) << "its look is drawn again when it shows";
+
+  tabs->SetSelectItem(3);
+  ASSERT_EQ(L"d", fixture.ShownPage());
+  fixture.Host().Draw();
+  ASSERT_TRUE(deep->IsUpdateValid());
+  fixture.Host().ClearRecords();
+  deep->UpdateControl(TRUE);
+  EXPECT_EQ(1, requestsFor(rect));
+  EXPECT_FALSE(deep->IsUpdateValid());
+
+  tabs->SetVisible(FALSE);
+  fixture.Host().ClearRecords();
+  deep->UpdateControl(FALSE);
+  EXPECT_TRUE(fixture.Host().Updates().empty()) << "the tab control is hidden";
+}
+
 TEST(CTavTabCtrl, CloseButtonsLightUpWhenEnteredAndSendTheirTab) {
   TabFixture fixture;
   // 4 cells of 10 x 10: normal yellow, hover magenta, pressed cyan, unused white.
