@@ -657,7 +657,7 @@ TEST(CTavText, WheelScrollsALongTextInADialog) {
   ASSERT_NE(nullptr, text);
   const HWND hWnd = dialog->GetSafeHwnd();
 
-  ClientPicture before(hWnd);
+  ClientPicture before(hWnd, ClientPicture::Source::kRepainted);
   ASSERT_TRUE(before.IsValid());
   CTavScrollVertical* bar = text->GetScrollBar();
   ASSERT_TRUE(bar->GetVisible());
@@ -672,7 +672,7 @@ TEST(CTavText, WheelScrollsALongTextInADialog) {
   EXPECT_EQ((text->GetContentHeight() - 100) * 30 / bar->GetScrollMaxRange(), offset);
   ASSERT_GT(offset, 0);
   ASSERT_LT(offset, 100);
-  ClientPicture after(hWnd);
+  ClientPicture after(hWnd, ClientPicture::Source::kRepainted);
   ASSERT_TRUE(after.IsValid());
   EXPECT_GT(ShiftMismatches(after, before, 0), 0) << "the text moved";
   EXPECT_EQ(0, ShiftMismatches(after, before, offset)) << "by exactly the offset";
@@ -680,6 +680,6 @@ TEST(CTavText, WheelScrollsALongTextInADialog) {
   // Back up to the top: the first picture again.
   Wheel(*dialog, 100, 70, 5);
   EXPECT_EQ(0, bar->GetScrollCurrentPos());
-  ClientPicture back(hWnd);
+  ClientPicture back(hWnd, ClientPicture::Source::kRepainted);
   EXPECT_EQ(0, ShiftMismatches(back, before, 0));
 }

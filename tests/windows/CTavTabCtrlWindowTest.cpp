@@ -78,12 +78,13 @@ std::wstring Tab(LPCWSTR name, LPCWSTR colour, LPCWSTR extra = L"") {
          L"\"/></tab>";
 }
 
-// The colour shown in the middle of the page area, left and right.
+// The colour the screen shows in the middle of the page area, left and right, once the window
+// has painted what it was asked to.
 DWORD PageLeft(CDlgBase& dialog) {
-  return ClientPicture(dialog.GetSafeHwnd()).Rgb(100, 160);
+  return ClientPicture(dialog.GetSafeHwnd(), ClientPicture::Source::kRepainted).Rgb(100, 160);
 }
 DWORD PageRight(CDlgBase& dialog) {
-  return ClientPicture(dialog.GetSafeHwnd()).Rgb(300, 160);
+  return ClientPicture(dialog.GetSafeHwnd(), ClientPicture::Source::kRepainted).Rgb(300, 160);
 }
 
 std::vector<DialogTestHandler::Call> CallsWithCode(const DialogTestHandler& handler, UINT code) {
@@ -228,7 +229,7 @@ TEST(CTavTabCtrlWindow, TabsAddedFromCodeGetTheirPagesFromATemplate) {
   EXPECT_EQ(-1, tabs->GetSelectItem());
   // Dark pixels in the strip where tab 0 is: its text.
   auto textInFirstTab = [&] {
-    ClientPicture picture(dialog->GetSafeHwnd());
+    ClientPicture picture(dialog->GetSafeHwnd(), ClientPicture::Source::kRepainted);
     for (int x = 0; x < 100; ++x) {
       for (int y = 0; y < 30; ++y) {
         if ((picture.Rgb(x, y) & 0xFF) < 0x80) return true;
