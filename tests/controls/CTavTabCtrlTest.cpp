@@ -8,6 +8,7 @@
 
 #include <psapi.h>
 
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -210,9 +211,10 @@ TEST(CTavTabCtrl, TabsShareTheStripDownToTheMinimumWidth) {
 
 TEST(CTavTabCtrl, APageThatAnotherControlHoldsIsRefused) {
   TabFixture fixture;
-  fixture.Load(L"<tabctrl name='other' pos='0,0,300,100' tab-height='30'>"
-               L"<tab name='held' title='held' pos='0,30,-0,-0'/></tabctrl>"
-               L"<tabctrl name='tabs' pos='0,0,300,100' tab-height='30'/>");
+  fixture.Load(
+      L"<tabctrl name='other' pos='0,0,300,100' tab-height='30'>"
+      L"<tab name='held' title='held' pos='0,30,-0,-0'/></tabctrl>"
+      L"<tabctrl name='tabs' pos='0,0,300,100' tab-height='30'/>");
   auto* tabs = dynamic_cast<CTavTabCtrl*>(fixture.Host().FindControl(L"tabs"));
   auto* other = dynamic_cast<CTavTabCtrl*>(fixture.Host().FindControl(L"other"));
   ASSERT_TRUE(tabs && other);
@@ -522,6 +524,32 @@ TEST(CTavTabCtrl, SeparatorsAndPaddingPlaceTheTabs) {
   EXPECT_FALSE(tabs->GetItemVisible(1));
 }
 
+// A hidden tab keeps its share when the tabs divide the strip, but takes no room in it, also
+// when a tab is added while it is hidden: the strip is drawn from the visible tabs alone, and
+// the tabs are hit where they are drawn.
+TEST(CTavTabCtrl, AHiddenTabKeepsItsShareButTakesNoRoom) {
+  TabFixture fixture;
+  CTavTabCtrl* tabs = fixture.LoadThree(L"item-width='120' item-width-min='60'");
+  ASSERT_NE(nullptr, tabs);
+  tabs->SetItemVisible(L"b", FALSE);
+  EXPECT_EQ(100, tabs->GetItemWidth()) << "300 shared by three tabs, the hidden one included";
+  EXPECT_EQ(CRect(0, 0, 100, 30), tabs->GetItemInfo(0)->rect);
+  EXPECT_TRUE(tabs->GetItemInfo(1)->rect.IsRectEmpty());
+  EXPECT_EQ(CRect(100, 0, 200, 30), tabs->GetItemInfo(2)->rect);
+
+  ASSERT_TRUE(tabs->InsertItemWithFile(-1, 9, L"d", L"", L"", fixture.TabImage().c_str(), nullptr,
+                                       3, FALSE, 0));
+  EXPECT_EQ(75, tabs->GetItemWidth());
+  EXPECT_TRUE(tabs->GetItemInfo(1)->rect.IsRectEmpty()) << "still hidden, still no room";
+  EXPECT_EQ(CRect(75, 0, 150, 30), tabs->GetItemInfo(2)->rect);
+  EXPECT_EQ(CRect(150, 0, 225, 30), tabs->GetItemInfo(3)->rect);
+  EXPECT_EQ(kRed, fixture.Shown(200, 15)) << "d is drawn where it lies";
+  EXPECT_EQ(kWhite, fixture.Shown(240, 15));
+  tabs->OnMouseMove(0, CPoint(200, 15));
+  tabs->OnLButtonDown(MK_LBUTTON, CPoint(200, 15));
+  EXPECT_EQ(3, tabs->GetSelectItem());
+}
+
 TEST(CTavTabCtrl, OnlyTheTabsOfTheStripTakeTheMouse) {
   TabFixture fixture;
   CTavTabCtrl* tabs = fixture.LoadThree(L"item-width='60'");
@@ -633,6 +661,111 @@ TEST(CTavTabCtrl, CloseButtonsLightUpWhenEnteredAndSendTheirTab) {
   ASSERT_EQ(1u, notes.size());
   EXPECT_EQ(1u, notes[0].wParam);
   EXPECT_TRUE(MessagesWithCode(fixture.Host(), NOTIFY_BUTTON_DOWN).empty());
+}
+
+namespace {
+
+// A rectangle that no overflow produced: upright, and near the control whatever the numbers.
+bool IsSane(const CRect& rect) {
+  const LONG bound = 1 << 20;
+  return rect.left <= rect.right && rect.top <= rect.bottom && rect.left > -bound &&
+         rect.right < bound && rect.top > -bound && rect.bottom < bound;
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+// Numbers far outside any window's size, in every length the strip reads and in the close
+// button's position, horizontal and vertical: the tabs, their buttons and the strip's cache
+// stay within bounds through loading, drawing every look, the mouse and a slide, and each
+// number out of range is logged once.
+TEST(CTavTabCtrl, ExtremeLengthsLeaveTheStripInBoundsAndAreLoggedOnce) {
+  TabFixture fixture;
+  const std::wstring button =
+      WriteCells(fixture.Files(), L"close.png", 10, 10, {kYellow, kMagenta, kCyan, kWhite});
+  const std::wstring image = fixture.TabImage();
+  const std::string lengths[] = {
+      "tab-left-pading", "tab-right-pading", "tab-top-pading",  "tab-bottom-pading", "item-width",
+      "item-width-min",  "item-height",      "item-height-min", "tab-height",        "tab-width",
+      "width-lt",        "height-rb",        "animate-count"};
+  struct Value {
+    const char* text;
+    bool outOfRange;
+  };
+  const Value numbers[] = {{"2147483647", true},
+                           {"-2147483648", true},
+                           {"100000", true},
+                           {"-100000", true},
+                           {"1e308", false}};
+  const Value positions[] = {{"2147483647,2147483647", true},
+                             {"-2147483648,-2147483648", true},
+                             {"1e308,-1e308", true},
+                             {"%1e308,|-1e308", true}};
+  struct Case {
+    std::string attribute;
+    Value value;
+  };
+  std::vector<Case> cases;
+  for (const std::string& length : lengths) {
+    for (const Value& value : numbers) cases.push_back({length, value});
+  }
+  for (const Value& value : positions) cases.push_back({"tabbtnpos", value});
+
+  size_t logSeen = fixture.Log().size();
+  for (const char* type : {"horizontal", "vertical"}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(testing::Message() << type << " " << test.attribute << "=" << test.value.text);
+      const std::wstring attribute(test.attribute.begin(), test.attribute.end());
+      const std::string valueText = test.value.text;
+      const std::wstring value(valueText.begin(), valueText.end());
+      std::wstring xml =
+          L"<tabctrl name='tabs' pos='0,0,300,100' tab-height='30' tab-width='60' "
+          L"tab-type='" +
+          std::wstring(type, type + std::strlen(type)) + L"' animate='1' " +
+          L"tabimg-mode='mid' img-tabbtn='" + button + L"' " + attribute + L"='" + value + L"'>";
+      for (LPCWSTR name : {L"a", L"b", L"c"}) {
+        xml += L"<tab name='" + std::wstring(name) + L"' image='" + image + L"' pos='0,30,-0,-0'/>";
+      }
+      xml += L"</tabctrl>";
+      ControlTestHost host(CRect(0, 0, 400, 200));
+      ASSERT_TRUE(host.LoadControls(xml.c_str()));
+      auto* tabs = dynamic_cast<CTavTabCtrl*>(host.FindControl(L"tabs"));
+      ASSERT_NE(nullptr, tabs);
+
+      EXPECT_TRUE(host.Draw());
+      tabs->DrawAllFrames();
+      for (const CPoint& point : {CPoint(50, 15), CPoint(20, 80), CPoint(150, 15), CPoint(5, 5)}) {
+        tabs->OnMouseMove(0, point);
+        tabs->OnLButtonDown(MK_LBUTTON, point);
+        tabs->OnLButtonUp(0, point);
+      }
+      EXPECT_TRUE(host.Draw());
+      tabs->SetSelectItem(2);
+      for (int tick = 0; tick < 200 && tabs->IsAnimating(); ++tick) tabs->OnTimer();
+      EXPECT_FALSE(tabs->IsAnimating()) << "the slide ends within its steps";
+      EXPECT_TRUE(host.Draw());
+
+      for (int i = 0; i < tabs->GetItemCount(); ++i) {
+        const TabItemInfo* item = tabs->GetItemInfo(i);
+        EXPECT_TRUE(IsSane(item->rect)) << "tab " << i;
+        EXPECT_TRUE(IsSane(item->buttonRect)) << "button " << i;
+      }
+      const CSize frame = tabs->GetCacheFrameSize();
+      EXPECT_LE(static_cast<long long>(frame.cx) * frame.cy * CTavTabCtrl::kCacheFrames,
+                CTavTabCtrl::kMaxCachePixels);
+      const std::string whole = fixture.Log();
+      const std::string log = whole.substr(logSeen);
+      logSeen = whole.size();
+      EXPECT_EQ(test.value.outOfRange ? 1 : 0, CountOf(log, test.attribute + "=")) << log;
+    }
+  }
 }
 
 TEST(CTavTabCtrl, TheCloseButtonPositionCountsFromTheTabsCorner) {

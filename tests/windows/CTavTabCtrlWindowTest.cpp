@@ -465,10 +465,10 @@ TEST(CTavTabCtrlWindow, AChangeInsideThePageIsRepaintedOnTheScreen) {
   const Case cases[] = {
       {"a control's new look", [&] { control(L"ground")->SetColor(RGB(255, 255, 0)); },
        CPoint(150, 250), 0xFFFF00},
-      {"a control hidden shows what lies under it",
-       [&] { control(L"cover")->SetVisible(FALSE); }, CPoint(70, 100), 0xFFFF00},
-      {"a control of a panel in the page",
-       [&] { control(L"nested")->SetColor(RGB(255, 0, 255)); }, CPoint(250, 100), 0xFF00FF},
+      {"a control hidden shows what lies under it", [&] { control(L"cover")->SetVisible(FALSE); },
+       CPoint(70, 100), 0xFFFF00},
+      {"a control of a panel in the page", [&] { control(L"nested")->SetColor(RGB(255, 0, 255)); },
+       CPoint(250, 100), 0xFF00FF},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -483,6 +483,5 @@ TEST(CTavTabCtrlWindow, AChangeInsideThePageIsRepaintedOnTheScreen) {
   control(L"two.content")->SetColor(RGB(0, 255, 255));
   EXPECT_TRUE(PaintSurface::UpdateRects(hWnd).empty()) << "a page that is not shown";
   tabs->SetSelectItem(1);
-  EXPECT_EQ(0x00FFFFu,
-            ClientPicture(hWnd, ClientPicture::Source::kRepainted).Rgb(150, 250));
+  EXPECT_EQ(0x00FFFFu, ClientPicture(hWnd, ClientPicture::Source::kRepainted).Rgb(150, 250));
 }
