@@ -114,8 +114,9 @@ class TabFixture {
     return Load(xml + tabs + L"</tabctrl>");
   }
 
+  // What the host shows once it has repainted what the control asked for.
   DWORD Shown(int x, int y) {
-    EXPECT_TRUE(m_host.Draw());
+    EXPECT_TRUE(m_host.Repaint());
     return m_host.PixelRgb(x, y);
   }
 
@@ -764,6 +765,55 @@ TEST(CTavTabCtrl, ExtremeLengthsLeaveTheStripInBoundsAndAreLoggedOnce) {
       const std::string log = whole.substr(logSeen);
       logSeen = whole.size();
       EXPECT_EQ(test.value.outOfRange ? 1 : 0, CountOf(log, test.attribute + "=")) << log;
+    }
+  }
+}
+
+// A control whose own rectangle reaches to the ends of the coordinates: the strip's cache and
+// the slide's pictures stay bounded, the tabs upright, the slide ends, and the cut strip is
+// logged once however often it is drawn.
+TEST(CTavTabCtrl, AHugeControlDrawsABoundedStrip) {
+  TabFixture fixture;
+  const std::wstring button =
+      WriteCells(fixture.Files(), L"close.png", 10, 10, {kYellow, kMagenta, kCyan, kWhite});
+  const std::wstring image = fixture.TabImage();
+  for (LPCWSTR pos : {L"0,0,2147483647,2147483647", L"-2147483648,-2147483648,2147483647,300",
+                      L"2147483000,0,2147483647,200"}) {
+    SCOPED_TRACE(testing::Message() << pos);
+    for (LPCWSTR type : {L"horizontal", L"vertical"}) {
+      SCOPED_TRACE(testing::Message() << type);
+      std::wstring xml = std::wstring(L"<tabctrl name='tabs' pos='") + pos + L"' tab-type='" +
+                         type + L"' tab-height='30' tab-width='60' item-width='100' " +
+                         L"item-width-min='50' animate='1' img-tabbtn='" + button + L"'>";
+      for (LPCWSTR name : {L"a", L"b", L"c"}) {
+        xml += L"<tab name='" + std::wstring(name) + L"' image='" + image + L"' pos='0,30,-0,-0'/>";
+      }
+      xml += L"</tabctrl>";
+      const size_t logBefore = fixture.Log().size();
+      ControlTestHost host(CRect(0, 0, 400, 200));
+      ASSERT_TRUE(host.LoadControls(xml.c_str()));
+      auto* tabs = dynamic_cast<CTavTabCtrl*>(host.FindControl(L"tabs"));
+      ASSERT_NE(nullptr, tabs);
+      EXPECT_TRUE(host.Draw());
+      tabs->DrawAllFrames();
+      tabs->OnMouseMove(0, CPoint(50, 15));
+      tabs->OnLButtonDown(MK_LBUTTON, CPoint(50, 15));
+      tabs->SetSelectItem(2);
+      for (int tick = 0; tick < 200 && tabs->IsAnimating(); ++tick) {
+        tabs->OnTimer();
+        EXPECT_TRUE(host.Draw());
+      }
+      EXPECT_FALSE(tabs->IsAnimating());
+      for (int i = 0; i < tabs->GetItemCount(); ++i) {
+        const CRect rect = tabs->GetItemInfo(i)->rect;
+        const CRect button = tabs->GetItemInfo(i)->buttonRect;
+        EXPECT_TRUE(rect.left <= rect.right && rect.top <= rect.bottom) << "tab " << i;
+        EXPECT_TRUE(button.left <= button.right && button.top <= button.bottom) << "button " << i;
+      }
+      const CSize frame = tabs->GetCacheFrameSize();
+      EXPECT_LE(static_cast<long long>(frame.cx) * frame.cy * CTavTabCtrl::kCacheFrames,
+                CTavTabCtrl::kMaxCachePixels);
+      EXPECT_LE(CountOf(fixture.Log().substr(logBefore), "the strip is drawn"), 1);
     }
   }
 }
