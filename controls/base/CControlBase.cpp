@@ -210,6 +210,13 @@ BOOL CControlBase::SetPositionWithParent(CRect reference) {
   return TRUE;
 }
 
+LRESULT CControlBase::OnControlUpdate(CRect rect, BOOL update, CControlBase* control) {
+  if (!control) return 0;
+  if (update) control->SetUpdate(FALSE);
+  UpdateControlRect(rect, FALSE, FALSE);
+  return 0;
+}
+
 void CControlBase::SetRect(CRect rect) {
   rect = Upright(rect);
   CRect old = m_rect;

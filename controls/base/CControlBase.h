@@ -69,6 +69,10 @@ class CControlBase : public CTavObject {
                BOOL disabled = FALSE, BOOL responds = TRUE);
   ~CControlBase() override;
 
+  // A child's repaint goes on up as this control's own, which a hidden control drops: what a
+  // child shows lies in the window only through its parents. Containers that draw their
+  // children elsewhere (scrolled, clipped) map the rectangle first.
+  LRESULT OnControlUpdate(CRect rect, BOOL update, CControlBase* control) override;
   HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
   void SetRect(CRect rect) override;
   CRect GetRect() override;

@@ -116,13 +116,6 @@ LRESULT CTavScroll::OnMessage(UINT id, UINT code, WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT CTavScroll::OnControlUpdate(CRect rect, BOOL update, CControlBase* control) {
-  if (!control) return 0;
-  if (update) control->SetUpdate(FALSE);
-  UpdateControlRect(rect, FALSE, FALSE);
-  return 0;
-}
-
 LRESULT CTavScroll::OnControlMessage(UINT, UINT, WPARAM, LPARAM) {
   return 0;
 }

@@ -38,8 +38,6 @@ class CTavScroll : public CControlBaseFont {
   void SetControlRect(CRect rect) override;
   // Arrow clicks step the bar by one row.
   LRESULT OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) override;
-  // The arrows' repaint requests go on to the bar's parent.
-  LRESULT OnControlUpdate(CRect rect, BOOL update, CControlBase* control) override;
   // The background under the bar, and while the thumb shows, the track (only while the mouse is
   // over the bar) and the thumb in its state's look.
   void DrawControl(CDC& dc, CRect rcUpdate) override;

@@ -81,6 +81,22 @@ Gdiplus::Rect ToRect(const CRect& rect) {
   return Gdiplus::Rect(rect.left, rect.top, rect.Width(), rect.Height());
 }
 
+// Coordinates are summed from lengths in 64 bits and kept where adding a length to them, or
+// taking one from them, cannot overflow.
+const long long kFarCoordinate = INT_MAX / 2;
+
+int Coordinate(long long value) {
+  return static_cast<int>((std::max)(-kFarCoordinate, (std::min)(value, kFarCoordinate)));
+}
+
+long long Extent(long from, long to) {
+  return static_cast<long long>(to) - from;
+}
+
+long long Clamped(long long value, long long minimum, long long maximum) {
+  return (std::max)(minimum, (std::min)(value, maximum));
+}
+
 }  // namespace
 
 CTavTabCtrl::CTavTabCtrl(HWND hWnd, CTavObject* parent) : CControlBaseFont(hWnd, parent) {
@@ -101,38 +117,39 @@ HRESULT CTavTabCtrl::SetAttribute(const CString& name, const CString& value, BOO
   struct NumberAttribute {
     LPCWSTR name;
     int CTavTabCtrl::*field;
+    int minimum;
+    int maximum;
   };
-  static const NumberAttribute kNumbers[] = {{L"item-width", &CTavTabCtrl::m_itemWidthAttribute},
-                                             {L"item-width-min", &CTavTabCtrl::m_itemWidthMin},
-                                             {L"item-height", &CTavTabCtrl::m_itemHeightAttribute},
-                                             {L"item-height-min", &CTavTabCtrl::m_itemHeightMin},
-                                             {L"tab-height", &CTavTabCtrl::m_tabHeight},
-                                             {L"tab-width", &CTavTabCtrl::m_tabWidth},
-                                             {L"tab-left-pading", &CTavTabCtrl::m_leftPadding},
-                                             {L"tab-right-pading", &CTavTabCtrl::m_rightPadding},
-                                             {L"tab-top-pading", &CTavTabCtrl::m_topPadding},
-                                             {L"tab-bottom-pading", &CTavTabCtrl::m_bottomPadding},
-                                             {L"animate", &CTavTabCtrl::m_animate},
-                                             {L"width-lt", &CTavTabCtrl::m_widthLT},
-                                             {L"height-lt", &CTavTabCtrl::m_heightLT},
-                                             {L"width-rb", &CTavTabCtrl::m_widthRB},
-                                             {L"height-rb", &CTavTabCtrl::m_heightRB},
-                                             {L"tab-tip", &CTavTabCtrl::m_tabTip}};
+  // Lengths and paddings are bounded by what a window can show, so that the layout's sums stay
+  // far from overflowing; the slide divides the control by its step count, which bounds the
+  // ticks it runs for.
+  static const NumberAttribute kNumbers[] = {
+      {L"item-width", &CTavTabCtrl::m_itemWidthAttribute, 0, kMaxLength},
+      {L"item-width-min", &CTavTabCtrl::m_itemWidthMin, 0, kMaxLength},
+      {L"item-height", &CTavTabCtrl::m_itemHeightAttribute, 0, kMaxLength},
+      {L"item-height-min", &CTavTabCtrl::m_itemHeightMin, 0, kMaxLength},
+      {L"tab-height", &CTavTabCtrl::m_tabHeight, 0, kMaxLength},
+      {L"tab-width", &CTavTabCtrl::m_tabWidth, 0, kMaxLength},
+      {L"tab-left-pading", &CTavTabCtrl::m_leftPadding, -kMaxLength, kMaxLength},
+      {L"tab-right-pading", &CTavTabCtrl::m_rightPadding, -kMaxLength, kMaxLength},
+      {L"tab-top-pading", &CTavTabCtrl::m_topPadding, -kMaxLength, kMaxLength},
+      {L"tab-bottom-pading", &CTavTabCtrl::m_bottomPadding, -kMaxLength, kMaxLength},
+      {L"animate", &CTavTabCtrl::m_animate, INT_MIN, INT_MAX},
+      {L"animate-count", &CTavTabCtrl::m_animateCount, 1, kMaxAnimateCount},
+      {L"width-lt", &CTavTabCtrl::m_widthLT, 0, kMaxLength},
+      {L"height-lt", &CTavTabCtrl::m_heightLT, 0, kMaxLength},
+      {L"width-rb", &CTavTabCtrl::m_widthRB, 0, kMaxLength},
+      {L"height-rb", &CTavTabCtrl::m_heightRB, 0, kMaxLength},
+      {L"tab-tip", &CTavTabCtrl::m_tabTip, INT_MIN, INT_MAX}};
   for (const NumberAttribute& number : kNumbers) {
-    if (name == number.name) {
-      this->*number.field = StrToIntW(value);
-      return 1;
+    if (name != number.name) continue;
+    const int read = StrToIntW(value);
+    const int kept = static_cast<int>(Clamped(read, number.minimum, number.maximum));
+    if (kept != read) {
+      TavSystem::LogEvent(4, L"Tab control %s: %s=\"%s\" is outside %d .. %d, %d is used", m_name,
+                          name, value, number.minimum, number.maximum, kept);
     }
-  }
-  if (name == L"animate-count") {
-    int count = StrToIntW(value);
-    // Each slide step is the control's extent divided by the count.
-    if (count < 1) {
-      TavSystem::LogEvent(4, L"Tab control %s: animate-count=\"%s\" is below 1, 1 is used", m_name,
-                          value);
-      count = 1;
-    }
-    m_animateCount = count;
+    this->*number.field = kept;
     return 1;
   }
   if (name == L"crtext" || name == L"crhover" || name == L"crpush") {
@@ -150,6 +167,18 @@ HRESULT CTavTabCtrl::SetAttribute(const CString& name, const CString& value, BOO
   if (name == L"tabbtnpos") {
     if (value.IsEmpty()) return E_FAIL;
     m_tabButtonPosCount = ParsePositionItems(value, m_tabButtonPos);
+    // The button lies on its tab: an offset beyond any tab's length only stands for overflow.
+    bool cut = false;
+    for (PositionItemInfo& item : m_tabButtonPos) {
+      const float kept = (std::max)(-static_cast<float>(kMaxLength),
+                                    (std::min)(item.value, static_cast<float>(kMaxLength)));
+      cut = cut || kept != item.value;
+      item.value = kept;
+    }
+    if (cut) {
+      TavSystem::LogEvent(4, L"Tab control %s: tabbtnpos=\"%s\" reaches past %d, cut there", m_name,
+                          value, kMaxLength);
+    }
     return LoadingResult(loading);
   }
   return E_FAIL;
@@ -394,8 +423,7 @@ BOOL CTavTabCtrl::InsertItemWithIndex(int position, int id, const CString& name,
     item.imageSize = CSize(static_cast<int>(m_image->GetWidth() / m_frameCount),
                            static_cast<int>(m_image->GetHeight()));
   }
-  const int tabWidth = width != 0 ? width : item.imageSize.cx;
-  item.rect = CRect(m_rect.left, m_rect.top, m_rect.left + tabWidth, m_rect.bottom);
+  item.rect = StartRect(width != 0 ? width : item.imageSize.cx);
   return InsertItem(position, std::move(item));
 }
 
@@ -415,8 +443,7 @@ BOOL CTavTabCtrl::InsertItemWithResource(int position, int id, const CString& na
     TavSystem::LogEvent(4, L"Tab control %s: tab \"%s\" has no image, resource %u not loaded",
                         m_name, name, resourceId);
   }
-  const int tabWidth = width != 0 ? width : item.imageSize.cx;
-  item.rect = CRect(m_rect.left, m_rect.top, m_rect.left + tabWidth, m_rect.bottom);
+  item.rect = StartRect(width != 0 ? width : item.imageSize.cx);
   return InsertItem(position, std::move(item));
 }
 
@@ -439,8 +466,13 @@ BOOL CTavTabCtrl::InsertItemWithFile(int position, int id, const CString& name, 
   }
   int tabWidth = width != 0 ? width : item.imageSize.cx;
   if (tabWidth == 0) tabWidth = m_hoverSize.cx;
-  item.rect = CRect(m_rect.left, m_rect.top, m_rect.left + tabWidth, m_rect.bottom);
+  item.rect = StartRect(tabWidth);
   return InsertItem(position, std::move(item));
+}
+
+CRect CTavTabCtrl::StartRect(int width) const {
+  return CRect(m_rect.left, m_rect.top, Coordinate(static_cast<long long>(m_rect.left) + width),
+               m_rect.bottom);
 }
 
 BOOL CTavTabCtrl::InsertItem(int position, TabItemInfo item) {
@@ -547,10 +579,11 @@ void CTavTabCtrl::ComputeItemSize(BOOL layout) {
   int size = attribute;
   if (minimum > 0) {
     // The tabs shrink to share the strip, down to the minimum.
-    const int room = vertical ? m_rect.Height() - m_topPadding - m_bottomPadding
-                              : m_rect.Width() - m_leftPadding - m_rightPadding;
-    const int share = room / count;
-    size = share >= attribute ? attribute : share < minimum ? minimum : share;
+    const long long room = vertical
+                               ? Extent(m_rect.top, m_rect.bottom) - m_topPadding - m_bottomPadding
+                               : Extent(m_rect.left, m_rect.right) - m_leftPadding - m_rightPadding;
+    const long long share = room / count;
+    size = share >= attribute ? attribute : share < minimum ? minimum : static_cast<int>(share);
   }
   int& current = vertical ? m_itemHeight : m_itemWidth;
   if (size == current) return;
@@ -560,8 +593,12 @@ void CTavTabCtrl::ComputeItemSize(BOOL layout) {
 
 void CTavTabCtrl::LayoutTabs() {
   const bool vertical = m_tabType == kVertical;
-  int x = m_rect.left + m_leftPadding;
-  int y = m_rect.top + m_topPadding;
+  long long x = static_cast<long long>(m_rect.left) + m_leftPadding;
+  long long y = static_cast<long long>(m_rect.top) + m_topPadding;
+  auto place = [](long long left, long long top, long long width, long long height) {
+    return CRect(Coordinate(left), Coordinate(top), Coordinate(left + width),
+                 Coordinate(top + height));
+  };
   const int count = GetItemCount();
   for (int i = 0; i < count; ++i) {
     TabItemInfo& item = m_items[i];
@@ -577,19 +614,19 @@ void CTavTabCtrl::LayoutTabs() {
     if (vertical) {
       if (m_itemHeight == 0) m_itemHeight = item.imageSize.cy;
       if (m_tabWidth == 0) m_tabWidth = item.rect.Width();
-      item.rect = CRect(x, y, x + m_tabWidth, y + m_itemHeight);
+      item.rect = place(x, y, m_tabWidth, m_itemHeight);
       y += m_itemHeight;
       if (hasSeparator) {
-        *separator = CRect(x, y, x + m_separatorSize.cx, y + m_separatorSize.cy);
+        *separator = place(x, y, m_separatorSize.cx, m_separatorSize.cy);
         y += m_separatorSize.cy;
       }
     } else {
       if (m_itemWidth == 0) m_itemWidth = item.rect.Width();
       if (m_tabHeight == 0) m_tabHeight = item.imageSize.cy;
-      item.rect = CRect(x, y, x + m_itemWidth, y + m_tabHeight);
+      item.rect = place(x, y, m_itemWidth, m_tabHeight);
       x += m_itemWidth;
       if (hasSeparator) {
-        *separator = CRect(x, y, x + m_separatorSize.cx, y + m_separatorSize.cy);
+        *separator = place(x, y, m_separatorSize.cx, m_separatorSize.cy);
         x += m_separatorSize.cx;
       }
     }
@@ -599,16 +636,21 @@ void CTavTabCtrl::LayoutTabs() {
 
 void CTavTabCtrl::PlaceTabButton(TabItemInfo& item) const {
   if (!m_tabButtonImage) return;
-  const int left = item.rect.left - m_rect.left;
-  const int top = item.rect.top - m_rect.top;
-  const int right = item.rect.right - m_rect.left;
-  int x = right - m_tabButtonSize.cx - 3;
-  int y = top + 6;
+  const long long left = Extent(m_rect.left, item.rect.left);
+  const long long top = Extent(m_rect.top, item.rect.top);
+  const long long right = Extent(m_rect.left, item.rect.right);
+  long long x = right - m_tabButtonSize.cx - 3;
+  long long y = top + 6;
   if (m_tabButtonPosCount >= 2) {
-    x = left + ResolvePositionItem(m_tabButtonPos[0], 0, item.rect.Width());
-    y = top + ResolvePositionItem(m_tabButtonPos[1], 0, item.rect.Height()) + 3;
+    // A share of the tab (a percentage) can still reach far past it.
+    auto offset = [](const PositionItemInfo& position, int length) {
+      return Clamped(ResolvePositionItem(position, 0, length), -kMaxLength, kMaxLength);
+    };
+    x = left + offset(m_tabButtonPos[0], item.rect.Width());
+    y = top + offset(m_tabButtonPos[1], item.rect.Height()) + 3;
   }
-  item.buttonRect = CRect(x, y, x + m_tabButtonSize.cx, y + m_tabButtonSize.cy);
+  item.buttonRect = CRect(Coordinate(x), Coordinate(y), Coordinate(x + m_tabButtonSize.cx),
+                          Coordinate(y + m_tabButtonSize.cy));
 }
 
 void CTavTabCtrl::RefreshItems() {
@@ -687,9 +729,11 @@ void CTavTabCtrl::SetControlWndVisible(BOOL visible) {
 CRect CTavTabCtrl::GetStripRect() const {
   CRect strip = m_rect;
   if (m_tabType == kVertical) {
-    strip.right = (std::min)(strip.right, strip.left + (std::max)(m_tabWidth, 0));
+    strip.right = Coordinate((std::min)(static_cast<long long>(strip.right),
+                                        static_cast<long long>(strip.left) + m_tabWidth));
   } else {
-    strip.bottom = (std::min)(strip.bottom, strip.top + (std::max)(m_tabHeight, 0));
+    strip.bottom = Coordinate((std::min)(static_cast<long long>(strip.bottom),
+                                         static_cast<long long>(strip.top) + m_tabHeight));
   }
   return strip;
 }
@@ -702,9 +746,10 @@ int CTavTabCtrl::HitTab(CPoint point) const {
 }
 
 BOOL CTavTabCtrl::PtInTabButton(CPoint point, const TabItemInfo& item) const {
-  CRect button = item.buttonRect;
-  button.OffsetRect(m_rect.left, m_rect.top);
-  return button.PtInRect(point);
+  const CRect& button = item.buttonRect;
+  const long long x = Extent(m_rect.left, point.x);
+  const long long y = Extent(m_rect.top, point.y);
+  return x >= button.left && x < button.right && y >= button.top && y < button.bottom;
 }
 
 BOOL CTavTabCtrl::OnCheckMouseResponse(UINT, CPoint point) {
@@ -814,7 +859,9 @@ void CTavTabCtrl::ClearTabTip() {
 BOOL CTavTabCtrl::OnControlTimer() {
   if (!m_animating || m_prevItem == -1) return FALSE;
   const bool vertical = m_tabType == kVertical;
-  const int extent = vertical ? m_rect.Height() : m_rect.Width();
+  const int extent = static_cast<int>(
+      Clamped(vertical ? Extent(m_rect.top, m_rect.bottom) : Extent(m_rect.left, m_rect.right), 0,
+              kFarCoordinate));
   // A control narrower than the step count still moves, one pixel a tick.
   const int step = (std::max)(1, extent / m_animateCount);
   int& offset = vertical ? m_animateY : m_animateX;
@@ -831,10 +878,24 @@ BOOL CTavTabCtrl::OnControlTimer() {
 
 BOOL CTavTabCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
   if (m_animating) {
-    if (IsValidIndex(m_prevItem) && IsValidIndex(m_selectItem)) return DrawSliding(dc);
-    m_animating = FALSE;  // a slide between tabs that are gone ends here
+    if (IsValidIndex(m_prevItem) && IsValidIndex(m_selectItem) && CanSlide()) {
+      return DrawSliding(dc);
+    }
+    m_animating = FALSE;  // a slide between tabs that are gone, or too large to draw, ends here
   }
   return CControlBaseFont::DrawSubControls(dc, rcUpdate);
+}
+
+BOOL CTavTabCtrl::CanSlide() const {
+  // Both pages are drawn into surfaces that reach from the window's corner to the control's.
+  const long long pixels =
+      static_cast<long long>((std::max)(m_rect.right, 0L)) * (std::max)(m_rect.bottom, 0L);
+  const bool bounded = Extent(m_rect.left, m_rect.right) <= kFarCoordinate &&
+                       Extent(m_rect.top, m_rect.bottom) <= kFarCoordinate;
+  if (bounded && pixels <= kMaxCachePixels) return TRUE;
+  TavSystem::LogEvent(4, L"Tab control %s: no slide, its pictures would take %lld pixels", m_name,
+                      pixels);
+  return FALSE;
 }
 
 BOOL CTavTabCtrl::DrawSliding(CDC& dc) {
@@ -864,7 +925,7 @@ BOOL CTavTabCtrl::DrawSliding(CDC& dc) {
   const CRect page = placed ? placed->GetRect() : area;
   if (m_tabType == kVertical) {
     const int o = (std::max)(-area.Height(), (std::min)(m_animateY, area.Height()));
-    const int left = page.left;
+    const int left = Coordinate(page.left);
     const int width = area.right - left;
     const int top = area.top;
     const int height = area.Height();
@@ -880,7 +941,7 @@ BOOL CTavTabCtrl::DrawSliding(CDC& dc) {
   const int o = (std::max)(-area.Width(), (std::min)(m_animateX, area.Width()));
   const int left = area.left;
   const int width = area.Width();
-  const int top = page.top;
+  const int top = Coordinate(page.top);
   const int height = area.bottom - top;
   if (o <= 0) {
     Copy(dc, left - o, top, width + o, height, old.Dc(), left, top);
@@ -896,29 +957,34 @@ BOOL CTavTabCtrl::DrawSliding(CDC& dc) {
 // Drawing the strip.
 
 CPoint CTavTabCtrl::FrameOrigin(int frame) const {
-  const int strip = GetStripSize();
-  return m_tabType == kVertical ? CPoint(frame * strip, 0) : CPoint(0, frame * strip);
+  const CSize size = StripFrameSize();
+  return m_tabType == kVertical ? CPoint(frame * size.cx, 0) : CPoint(0, frame * size.cy);
 }
 
 CSize CTavTabCtrl::StripFrameSize() const {
   const bool vertical = m_tabType == kVertical;
-  const int strip = GetStripSize();
-  return vertical ? CSize(strip, m_rect.Height()) : CSize(m_rect.Width(), strip);
+  // Along the strip no window shows more than the longest length; across it the cache's size
+  // bounds the thickness, and the tabs are cut at the far edge.
+  const long long length =
+      Clamped(vertical ? Extent(m_rect.top, m_rect.bottom) : Extent(m_rect.left, m_rect.right), 0,
+              kMaxLength);
+  long long thickness = (std::max)(GetStripSize(), 0);
+  if (length > 0) thickness = (std::min)(thickness, kMaxCachePixels / (kCacheFrames * length));
+  const int along = static_cast<int>(length);
+  const int across = static_cast<int>(thickness);
+  return vertical ? CSize(across, along) : CSize(along, across);
 }
 
 void CTavTabCtrl::DrawControl(CDC& dc, CRect) {
   if (m_tabType != kHorizontal && m_tabType != kVertical) return;
   const bool vertical = m_tabType == kVertical;
-  const int strip = GetStripSize();
   const CSize frame = StripFrameSize();
   const int width = frame.cx;
   const int height = frame.cy;
   if (width <= 0 || height <= 0) return;
-  const long long extent = static_cast<long long>(strip) * kCacheFrames;
-  if (extent > INT_MAX) return;
   if (!IsUpdateValid()) {
-    const int surfaceWidth = vertical ? static_cast<int>(extent) : width;
-    const int surfaceHeight = vertical ? height : static_cast<int>(extent);
+    const int surfaceWidth = vertical ? width * kCacheFrames : width;
+    const int surfaceHeight = vertical ? height : height * kCacheFrames;
     if (!BuildCache(dc, surfaceWidth, surfaceHeight)) return;
   }
   // A look is drawn the first time a paint shows it: the hover look waits for a hover.
@@ -938,6 +1004,17 @@ void CTavTabCtrl::DrawAllFrames() {
 
 BOOL CTavTabCtrl::BuildCache(CDC& dc, int surfaceWidth, int surfaceHeight) {
   m_strip.Forget();
+  const CSize frame = StripFrameSize();
+  const bool vertical = m_tabType == kVertical;
+  const long long length =
+      vertical ? Extent(m_rect.top, m_rect.bottom) : Extent(m_rect.left, m_rect.right);
+  const bool cut = (vertical ? frame.cx : frame.cy) < GetStripSize() ||
+                   (vertical ? frame.cy : frame.cx) < length;
+  if (cut && !m_cacheCutLogged) {
+    TavSystem::LogEvent(4, L"Tab control %s: the strip is drawn %d x %d, cut from %d along %lld",
+                        m_name, frame.cx, frame.cy, GetStripSize(), length);
+    m_cacheCutLogged = true;
+  }
   CreateMemDC(dc, surfaceWidth, surfaceHeight);
   if (!IsUpdateValid()) return FALSE;
   // Every look starts from what the parent drew under the strip, so the images' transparent
@@ -986,22 +1063,27 @@ void CTavTabCtrl::DrawLookTabs(Gdiplus::Graphics& graphics, int look) {
   const bool vertical = m_tabType == kVertical;
   const int count = GetItemCount();
   const CPoint origin = FrameOrigin(look);
-  int x = origin.x + m_leftPadding;
-  int y = origin.y + m_topPadding;
+  const CRect frame = m_strip.FrameRect(look);
+  long long x = static_cast<long long>(origin.x) + m_leftPadding;
+  long long y = static_cast<long long>(origin.y) + m_topPadding;
   for (int i = 0; i < count; ++i) {
     TabItemInfo& item = m_items[i];
     if (!item.visible) continue;
-    DrawTab(graphics, item, i, look, x, y, font.get(), &format);
+    // The tabs past the frame's far end are not in the picture.
+    if ((vertical ? y : x) >= (vertical ? frame.bottom : frame.right)) break;
+    DrawTab(graphics, item, i, look, static_cast<int>(x), static_cast<int>(y), font.get(), &format);
     const bool separator = m_separatorImage && i < count - 1;
     if (vertical) {
       y += item.rect.Height();
       if (!separator) continue;
-      graphics.DrawImage(m_separatorImage.get(), x, y, item.rect.Width(), m_separatorSize.cy);
+      graphics.DrawImage(m_separatorImage.get(), static_cast<int>(x), static_cast<int>(y),
+                         item.rect.Width(), m_separatorSize.cy);
       y += m_separatorSize.cy;
     } else {
       x += item.rect.Width();
       if (!separator) continue;
-      graphics.DrawImage(m_separatorImage.get(), x, y, m_separatorSize.cx, item.rect.Height());
+      graphics.DrawImage(m_separatorImage.get(), static_cast<int>(x), static_cast<int>(y),
+                         m_separatorSize.cx, item.rect.Height());
       x += m_separatorSize.cx;
     }
   }
@@ -1055,7 +1137,7 @@ void CTavTabCtrl::DrawTabImage(Gdiplus::Graphics& graphics, const TabItemInfo& i
     graphics.DrawImage(m_image.get(), place, item.imageIndex * frameWidth, 0, frameWidth,
                        frameHeight, Gdiplus::UnitPixel);
   } else if (m_imageMode == kImageMid) {
-    if ((look + 1) * frameWidth > imageWidth) return;
+    if ((static_cast<long long>(look) + 1) * frameWidth > imageWidth) return;
     const CRect box(x, y, x + boxWidth, y + boxHeight);
     DrawImageFrameMid(&graphics, m_image.get(), box, look * frameWidth, 0, frameWidth, frameHeight,
                       m_widthLT, m_heightLT, m_widthRB, m_heightRB);
@@ -1134,7 +1216,9 @@ void CTavTabCtrl::PaintStrip(CDC& dc, int width, int height) {
   Copy(dc, m_rect.left, m_rect.top, width, height, mem, base.x, base.y);
   // The hovered tab, then the selected one, from their looks' frames at the same place; a tab
   // that runs past the control is cut at its edge, as the strip is.
-  const CRect strip(m_rect.left, m_rect.top, m_rect.left + width, m_rect.top + height);
+  const CRect strip(m_rect.left, m_rect.top,
+                    Coordinate(static_cast<long long>(m_rect.left) + width),
+                    Coordinate(static_cast<long long>(m_rect.top) + height));
   const int lookOf[] = {m_hoverItem, m_selectItem};
   for (int look = 1; look <= 2; ++look) {
     const int index = lookOf[look - 1];

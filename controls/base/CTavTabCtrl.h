@@ -35,6 +35,14 @@ class CTavTabCtrl : public CControlBaseFont {
   static const int kMaxTabXmlDepth = 16;
   // The message of the action task a tab's selection queues.
   static const UINT kActionMessage = 2;
+  // The largest length, padding or close-button offset taken from an attribute: past what any
+  // window shows.
+  static constexpr int kMaxLength = 32767;
+  // The most steps a slide takes, 3 seconds at the window's 30 ms ticks.
+  static constexpr int kMaxAnimateCount = 100;
+  // The largest strip cache, all six frames, in pixels (64 MB at 32 bits a pixel); a thicker
+  // strip is cut at its far edge.
+  static constexpr long long kMaxCachePixels = 16LL * 1024 * 1024;
 
   CTavTabCtrl(HWND hWnd, CTavObject* parent);
   // The images go with the records; the pages go with the child list.
@@ -132,6 +140,8 @@ class CTavTabCtrl : public CControlBaseFont {
   int GetTabButtonPosCount() const { return m_tabButtonPosCount; }
   // The thickness of the strip: the tab height, or the tab width of a vertical control.
   int GetStripSize() const { return m_tabType == kVertical ? m_tabWidth : m_tabHeight; }
+  // One frame of the current strip cache; empty without a cache.
+  CSize GetCacheFrameSize() const { return m_strip.GetFrameSize(); }
   // Looks of the current cache drawn so far (0 without a cache).
   int GetDrawnLookCount() const { return m_strip.GetDrawnCount(); }
   // Draws every look of the current cache not drawn yet, with the close buttons, as paints
@@ -148,6 +158,8 @@ class CTavTabCtrl : public CControlBaseFont {
   CTavPanel* CreatePage(CXmlNode element, const CString& name);
   // The window pages are made for: this control's, else the first dialog's or popup's above.
   HWND FindHostWindow() const;
+  // Where a new tab of that width starts, until the layout places it.
+  CRect StartRect(int width) const;
   BOOL InsertItem(int position, TabItemInfo item);
   // Places every visible tab and its close button; hidden tabs take no room.
   void LayoutTabs();
@@ -187,6 +199,8 @@ class CTavTabCtrl : public CControlBaseFont {
   void PaintStrip(CDC& dc, int width, int height);
   // The top-left of frame k in the memory surface.
   CPoint FrameOrigin(int frame) const;
+  // Whether the slide's pictures have a bounded size; logs when not.
+  BOOL CanSlide() const;
   BOOL DrawSliding(CDC& dc);
 
   int m_tabType = kHorizontal;
@@ -208,7 +222,7 @@ class CTavTabCtrl : public CControlBaseFont {
   int m_selectItem = 0;
   int m_animate = 0;
   int m_prevItem = -1;
-  int m_animateCount = 10;  // at least 1
+  int m_animateCount = 10;  // 1 .. kMaxAnimateCount
   int m_animateX = 0;
   int m_animateY = 0;
   int m_leftPadding = 0;
@@ -235,6 +249,7 @@ class CTavTabCtrl : public CControlBaseFont {
   int m_cacheHoverItem = -1;  // the hovered and selected tabs when the cache was made
   int m_cacheSelectItem = -1;
   std::vector<int> m_drawnButtonStates;  // the states the drawn looks show; empty: none drawn
+  bool m_cacheCutLogged = false;         // said once per control, not at every paint
   CTavPanel* m_shownPage = nullptr;      // not owned: compared only, never followed
   std::vector<CString> m_tabXmlFiles;    // keys of the tab-page files being loaded
 };

@@ -49,15 +49,6 @@ LRESULT CTavText::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT CTavText::OnControlUpdate(CRect rect, BOOL update, CControlBase* control) {
-  if (!control) return 0;
-  // The bar's looks (thumb hover and press, its showing up) would otherwise wait for the next
-  // repaint that something else asks for.
-  if (update) control->SetUpdate(FALSE);
-  UpdateControlRect(rect, FALSE, FALSE);
-  return 0;
-}
-
 LRESULT CTavText::OnControlMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
   if (id == kScrollBarId && code == NOTIFY_POSITION) UpdateControl(TRUE);
   return CControlBaseFont::OnControlMessage(id, code, wParam, lParam);

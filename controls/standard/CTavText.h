@@ -32,8 +32,6 @@ class CTavText : public CControlBaseFont {
 
   // The scroll bar's notifications come here and go on to OnControlMessage.
   LRESULT OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) override;
-  // The scroll bar's repaint requests go on to the text's parent.
-  LRESULT OnControlUpdate(CRect rect, BOOL update, CControlBase* control) override;
   HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
   void DrawControl(CDC& dc, CRect rcUpdate) override;
   // Stores the rectangle; with a scroll bar image the bar takes the right edge.

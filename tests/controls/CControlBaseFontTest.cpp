@@ -316,8 +316,8 @@ TEST(CControlBaseFont, MissingFontFaceOrBadSizeDrawsWithoutFailing) {
       L"<testlabel name='zero' pos='0,30,200,60' fontwidth='0' title='Hello'/>"
       L"<testlabel name='negative' pos='0,60,200,90' fontwidth='-5' title='Hello'/>"));
   ASSERT_EQ(3u, host.GetControlCount());
-  ASSERT_TRUE(host.Draw());
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_THAT(system.Log(), HasSubstr("No Such Face 4711"));
   // The title is written all the same, in the default face.
   int written = 0;

@@ -647,7 +647,7 @@ TEST(CControlBase, DrawingShowsVisibilityStateFramesAndContentChanges) {
   ASSERT_NE(nullptr, child);
   const DWORD white = 0xFFFFFF, grey = 0x808080;
 
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ(0xFF0000u, host.PixelRgb(25, 25));
   EXPECT_EQ(0x00FF00u, host.PixelRgb(75, 25));
   EXPECT_EQ(white, host.PixelRgb(125, 25));
@@ -661,19 +661,20 @@ TEST(CControlBase, DrawingShowsVisibilityStateFramesAndContentChanges) {
   // A change of state only selects another frame of the cache.
   red->SetControlDisable(TRUE);
   red->UpdateControl(FALSE);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ(grey, host.PixelRgb(25, 25));
   EXPECT_EQ(1, red->cacheBuilds);
 
   // A change of content draws the cache again.
   green->SetColor(RGB(0, 0, 255));
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ(0x0000FFu, host.PixelRgb(75, 25));
   EXPECT_EQ(2, green->cacheBuilds);
   EXPECT_EQ(1, red->cacheBuilds);
   EXPECT_EQ(1, parent->cacheBuilds);
 
-  // So does a stale cache of a container, for the whole subtree.
+  // So does a stale cache of a container, for the whole subtree, whenever it is drawn (nothing
+  // asked for a repaint here, so the whole surface is drawn).
   parent->SetUpdate(FALSE);
   ASSERT_TRUE(host.Draw());
   EXPECT_EQ(2, parent->cacheBuilds);
@@ -681,7 +682,7 @@ TEST(CControlBase, DrawingShowsVisibilityStateFramesAndContentChanges) {
 
   hidden->SetVisible(TRUE);
   parent->SetVisible(FALSE);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ(0x0000FFu, host.PixelRgb(125, 25));
   EXPECT_EQ(white, host.PixelRgb(5, 55));
   EXPECT_EQ(white, host.PixelRgb(20, 70));

@@ -77,13 +77,13 @@ class FadeFixture {
         L"<imgbtn name='b' pos='0,0,40,20' image='" + m_strip + L"' " + attributes + L"/>";
     m_host.LoadControls(xml.c_str());
     m_button = dynamic_cast<CTavButton*>(m_host.FindControl(L"b"));
-    m_host.Draw();  // the cache, which ticks must keep
+    m_host.Repaint();  // the cache, which ticks must keep
   }
   CTavButton* Button() const { return m_button; }
   ControlTestHost& Host() { return m_host; }
   // What the button shows now.
   DWORD Shown() {
-    EXPECT_TRUE(m_host.Draw());
+    EXPECT_TRUE(m_host.Repaint());
     return m_host.PixelRgb(kInside.x, kInside.y);
   }
   // The width of the button's drawing cache.

@@ -85,7 +85,7 @@ TEST(CImageString, DrawsTheCellsOfTheTitleWithGapsForUnknownCharacters) {
     CImageString* text = Digits(host);
     ASSERT_NE(nullptr, text);
     EXPECT_EQ(CSize(kCellWidth, kCellHeight), text->GetFrameSize());
-    ASSERT_TRUE(host.Draw(RGB(255, 255, 255)));
+    ASSERT_TRUE(host.Repaint(RGB(255, 255, 255)));
     EXPECT_EQ((std::vector<int>{1, 2, -1, 3, 0}), CellsAt(host, c.x, c.y, 5));
     EXPECT_EQ((std::vector<int>{1, 2, -1, 3, 0}), CellsAt(host, c.x, c.y + kCellHeight - 1, 5));
     // Nothing outside the run.
@@ -108,17 +108,17 @@ TEST(CImageString, NumberReplacesTheTextAndRedraws) {
       (L"<imgstr name='s' pos='0,0,40,12' image='" + strip + L"' mask='0123456789'/>").c_str()));
   CImageString* text = Digits(host);
   ASSERT_NE(nullptr, text);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ((std::vector<int>{0, -1}), CellsAt(host, 0, 0, 2));
 
   text->SetNumber(907);
   EXPECT_EQ(CString(L"907"), text->GetTitle());
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ((std::vector<int>{9, 0, 7, -1}), CellsAt(host, 0, 0, 4));
 
   text->SetNumber(-5);
   EXPECT_EQ(CString(L"-5"), text->GetTitle());
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ((std::vector<int>{-1, 5, -1}), CellsAt(host, 0, 0, 3));
 }
 
@@ -131,7 +131,7 @@ TEST(CImageString, EmptyTitlePaintsOnlyTheBackground) {
       (L"<imgstr name='s' pos='0,0,40,12' title='' image='" + strip + L"' mask='0123456789'/>")
           .c_str()));
   ASSERT_NE(nullptr, Digits(host));
-  ASSERT_TRUE(host.Draw(RGB(255, 255, 255)));
+  ASSERT_TRUE(host.Repaint(RGB(255, 255, 255)));
   for (int y = 0; y < 12; y += 3) {
     for (int x = 0; x < 40; x += 3) ASSERT_EQ(kWhite, host.PixelRgb(x, y)) << x << "," << y;
   }

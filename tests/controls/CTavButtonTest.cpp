@@ -208,7 +208,7 @@ TEST(CTavButton, DrawsTheFrameOfEachStateFromTheStrip) {
     CTavButton* button = Button(host);
     ASSERT_NE(nullptr, button);
     auto shown = [&]() {
-      EXPECT_TRUE(host.Draw());
+      EXPECT_TRUE(host.Repaint());
       // Nothing is drawn outside the button.
       EXPECT_EQ(kWhite, host.PixelRgb(45, 10));
       return host.PixelRgb(s.probe.x, s.probe.y);
@@ -271,7 +271,7 @@ TEST(CTavButton, StateChangeCopiesAnotherFrameAndContentChangeRedrawsTheCache) {
   CTavButton* button = Button(host);
   ASSERT_NE(nullptr, button);
   // The frames carry the background the parent had drawn when the cache was made.
-  ASSERT_TRUE(host.Draw(RGB(255, 255, 255)));
+  ASSERT_TRUE(host.Repaint(RGB(255, 255, 255)));
   EXPECT_TRUE(button->IsUpdateValid());
   EXPECT_EQ(kRed, host.PixelRgb(1, 1));
   EXPECT_EQ(kWhite, host.PixelRgb(8, 8));
@@ -281,7 +281,7 @@ TEST(CTavButton, StateChangeCopiesAnotherFrameAndContentChangeRedrawsTheCache) {
   ASSERT_EQ(1u, host.Updates().size());
   EXPECT_FALSE(host.Updates()[0].update);
   EXPECT_TRUE(button->IsUpdateValid());
-  ASSERT_TRUE(host.Draw(RGB(0, 0, 0)));
+  ASSERT_TRUE(host.Repaint(RGB(0, 0, 0)));
   EXPECT_EQ(kGreen, host.PixelRgb(1, 1));
   EXPECT_EQ(kWhite, host.PixelRgb(8, 8));  // the old background: the cache was not redrawn
 
@@ -290,7 +290,7 @@ TEST(CTavButton, StateChangeCopiesAnotherFrameAndContentChangeRedrawsTheCache) {
   ASSERT_EQ(1u, host.Updates().size());
   EXPECT_TRUE(host.Updates()[0].update);
   EXPECT_FALSE(button->IsUpdateValid());
-  ASSERT_TRUE(host.Draw(RGB(0, 0, 0)));
+  ASSERT_TRUE(host.Repaint(RGB(0, 0, 0)));
   EXPECT_TRUE(button->IsUpdateValid());
   EXPECT_EQ(kGreen, host.PixelRgb(1, 1));
   EXPECT_EQ(kBlack, host.PixelRgb(8, 8));
@@ -402,7 +402,7 @@ TEST(CTavButton, FocusDrawsTheDottedRectangleAndItsLossAlwaysCounts) {
   ASSERT_NE(nullptr, plain);
   auto grey = [](DWORD rgb) { return rgb == 0x808080; };
   const CRect topEdge(3, 2, 56, 5);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ(0, CountPixels(host, topEdge, grey));
 
   host.ClearRecords();
@@ -411,7 +411,7 @@ TEST(CTavButton, FocusDrawsTheDottedRectangleAndItsLossAlwaysCounts) {
   EXPECT_TRUE(button->GetFocused());
   ASSERT_EQ(2u, host.Updates().size());
   EXPECT_TRUE(host.Updates()[0].update);  // the rectangle is part of the cached frames
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   const int dots = CountPixels(host, topEdge, grey);
   EXPECT_GT(dots, 10);
   EXPECT_LT(dots, 53);  // dotted, not solid
@@ -428,7 +428,7 @@ TEST(CTavButton, FocusDrawsTheDottedRectangleAndItsLossAlwaysCounts) {
   host.ClearRecords();
   EXPECT_FALSE(button->OnKeyDown(VK_SPACE, 1, 0));
   EXPECT_THAT(Codes(host), IsEmpty());
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ(0, CountPixels(host, topEdge, grey));
   button->SetVisible(FALSE);
   EXPECT_FALSE(button->SetControlFocus(TRUE));
@@ -451,13 +451,13 @@ TEST(CTavButton, IconSitsAboveTheTitleAndMovesWhenPressed) {
     CTavButton* button = Button(host);
     ASSERT_NE(nullptr, button);
     ASSERT_EQ(CSize(32, 8), button->GetBtnImageSize());
-    ASSERT_TRUE(host.Draw());
+    ASSERT_TRUE(host.Repaint());
     EXPECT_EQ(kRed, host.PixelRgb(c.icon.x, c.icon.y));
     EXPECT_EQ(kWhite, host.PixelRgb(c.icon.x - 1, c.icon.y));
     EXPECT_EQ(kWhite, host.PixelRgb(c.icon.x, c.icon.y - 1));
     EXPECT_EQ(kYellow, host.PixelRgb(c.icon.x + 31, c.icon.y + 7));
     ASSERT_TRUE(button->OnLButtonDown(0, CPoint(5, 5)));
-    ASSERT_TRUE(host.Draw());
+    ASSERT_TRUE(host.Repaint());
     EXPECT_EQ(kWhite, host.PixelRgb(c.icon.x, c.icon.y));
     EXPECT_EQ(kRed, host.PixelRgb(c.icon.x + 1, c.icon.y + 1));
   }
@@ -484,13 +484,13 @@ TEST(CTavButton, FailedIconLoadRemovesTheIcon) {
   }
   EXPECT_THAT(system.Log(), HasSubstr("missing.png"));
   // Taking a drawn icon away is a change of content: the cache is drawn again without it.
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ(kRed, host.PixelRgb(34, 26));
   host.ClearRecords();
   EXPECT_EQ(E_FAIL, button->SetAttribute(L"img-btn", L"missing.png", TRUE));
   ASSERT_EQ(1u, host.Updates().size());
   EXPECT_TRUE(host.Updates()[0].update);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ(kWhite, host.PixelRgb(34, 26));
 }
 
@@ -502,10 +502,10 @@ TEST(CTavButton, DisabledTitleIsGreyWhateverItsColour) {
   CTavButton* button = Button(host);
   ASSERT_NE(nullptr, button);
   const CRect all(0, 0, 160, 50);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_GT(CountPixels(host, all, IsStrongRed), 20);
   button->SetDisable(TRUE);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ(0, CountPixels(host, all, IsStrongRed));
   EXPECT_GT(CountPixels(host, all, IsGrey), 20);
 }
@@ -537,15 +537,15 @@ TEST(CTavButton, BadInputDrawsSafely) {
       ASSERT_NE(nullptr, button);
       button->SetControlFocus(TRUE);
       for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(host.Draw());
+        ASSERT_TRUE(host.Repaint());
         button->OnMouseMove(0, CPoint(11, 11));
         button->OnTimer();
-        ASSERT_TRUE(host.Draw());
+        ASSERT_TRUE(host.Repaint());
         button->OnLButtonDown(0, CPoint(11, 11));
-        ASSERT_TRUE(host.Draw());
+        ASSERT_TRUE(host.Repaint());
         button->OnLButtonUp(0, CPoint(90, 90));
         button->OnTimer();
-        ASSERT_TRUE(host.Draw());
+        ASSERT_TRUE(host.Repaint());
       }
       // Whatever the button drew stays inside its rectangle.
       const CRect rect = button->GetRect();

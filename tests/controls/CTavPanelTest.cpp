@@ -333,7 +333,7 @@ TEST(CTavPanel, OffsetsOfVeryTallContentDoNotOverflow) {
   EXPECT_EQ(0, panel->GetVerticalOffset());
 
   bar->SetScrollCurrentPos(100000);
-  ASSERT_TRUE(host.Draw(RGB(255, 255, 255)));
+  ASSERT_TRUE(host.Repaint(RGB(255, 255, 255)));
   EXPECT_EQ(0x000000u, host.PixelRgb(50, 180)) << "the last child, scrolled into view";
 }
 
@@ -354,13 +354,13 @@ TEST(CTavPanel, ScrolledChildrenAreDrawnAtTheirShiftedPlacesInsideThePanelOnly) 
   ControlTestHost host(CRect(0, 0, 400, 400));
   CTavPanel* panel = LoadPanel(host, kTallPanel);
   ASSERT_TRUE(panel);
-  ASSERT_TRUE(host.Draw(RGB(255, 255, 255)));
+  ASSERT_TRUE(host.Repaint(RGB(255, 255, 255)));
   EXPECT_EQ(0xFF0000u, host.PixelRgb(50, 40)) << "unscrolled: the top child";
   EXPECT_EQ(0x00FF00u, host.PixelRgb(50, 140));
 
   panel->GetScrollVertical()->SetScrollCurrentPos(150);
   panel->UpdateControl(TRUE);
-  ASSERT_TRUE(host.Draw(RGB(255, 255, 255)));
+  ASSERT_TRUE(host.Repaint(RGB(255, 255, 255)));
   EXPECT_EQ(0xFFFFFFu, host.PixelRgb(50, 25)) << "the top child went up out of view";
   EXPECT_EQ(0x00FF00u, host.PixelRgb(50, 30)) << "content y 100 at panel y 10";
   EXPECT_EQ(0x00FF00u, host.PixelRgb(50, 79));
@@ -368,7 +368,7 @@ TEST(CTavPanel, ScrolledChildrenAreDrawnAtTheirShiftedPlacesInsideThePanelOnly) 
 
   panel->GetScrollVertical()->SetScrollCurrentPos(500);
   panel->UpdateControl(TRUE);
-  ASSERT_TRUE(host.Draw(RGB(255, 255, 255)));
+  ASSERT_TRUE(host.Repaint(RGB(255, 255, 255)));
   EXPECT_EQ(0x0000FFu, host.PixelRgb(50, 200)) << "the bottom child at the bottom";
   EXPECT_EQ(0xFFFFFFu, host.PixelRgb(50, 225)) << "nothing below the panel";
 }
@@ -380,7 +380,7 @@ TEST(CTavPanel, AChildDrawingWithGdiplusStraightIntoTheDcIsScrolledToo) {
   ASSERT_TRUE(panel);
   panel->AddControl(new DirectDrawnChild(panel, CRect(10, 320, 110, 370)));  // the panel owns it
   panel->GetScrollVertical()->SetScrollCurrentPos(500);
-  ASSERT_TRUE(host.Draw(RGB(255, 255, 255)));
+  ASSERT_TRUE(host.Repaint(RGB(255, 255, 255)));
   EXPECT_EQ(0xFF00FFu, host.PixelRgb(50, 30)) << "content y 320 at panel y 20, 300 higher";
   EXPECT_EQ(0xFFFFFFu, host.PixelRgb(50, 80));
 }
@@ -403,7 +403,7 @@ TEST(CTavPanel, APanelInsideAScrolledPanelScrollsItsOwnContentOnTop) {
   inner->GetScrollVertical()->SetScrollCurrentPos(200);
   ASSERT_EQ(300, outer->GetVerticalOffset());
   ASSERT_EQ(100, inner->GetVerticalOffset());
-  ASSERT_TRUE(host.Draw(RGB(255, 255, 255)));
+  ASSERT_TRUE(host.Repaint(RGB(255, 255, 255)));
   EXPECT_EQ(0xFF00FFu, host.PixelRgb(30, 70)) << "content y 470 of the inner panel";
   EXPECT_EQ(0xFF00FFu, host.PixelRgb(30, 119));
   EXPECT_EQ(0xFFFFFFu, host.PixelRgb(30, 69));
@@ -427,7 +427,7 @@ TEST(CTavPanel, AChildsRepaintCoversTheChildAtItsScrolledPlaceAndAllOfAMovedPane
   CTavPanel* panel = LoadPanel(host, kTallPanel);
   ASSERT_TRUE(panel);
   panel->GetScrollVertical()->SetScrollCurrentPos(150);
-  host.Draw();
+  host.Repaint();
   DialogTestControl* deep = Child(*panel, L"deep");
   host.ClearRecords();
   deep->SetColor(RGB(1, 2, 3));

@@ -332,11 +332,11 @@ TEST(CTavScroll, ThumbStatesFollowTheMouseAndEachChangeRedrawsTheCache) {
     EXPECT_EQ(move.state, bar->GetThumbState());
     EXPECT_EQ(move.overBar, bar->IsOverBar() == TRUE);
   }
-  host.Draw();
+  host.Repaint();
   ASSERT_TRUE(bar->IsUpdateValid());
   bar->OnLButtonDown(MK_LBUTTON, CPoint(5, 50));
   EXPECT_FALSE(bar->IsUpdateValid()) << "the pressed look is drawn at the next paint";
-  host.Draw();
+  host.Repaint();
   bar->OnLButtonUp(0, CPoint(5, 200));
   EXPECT_EQ(CTavScroll::kThumbNormal, bar->GetThumbState()) << "released off the thumb";
   EXPECT_FALSE(bar->IsUpdateValid());
@@ -377,31 +377,31 @@ TEST_P(ScrollAxis, TheTrackShowsOnlyWhileTheMouseIsOverTheBarAndTheThumbShowsIts
     const CPoint point = At(*bar, along);
     return m_host.PixelRgb(point.x, point.y);
   };
-  ASSERT_TRUE(m_host.Draw());
+  ASSERT_TRUE(m_host.Repaint());
   EXPECT_EQ(kGreen, pixel(50)) << "the thumb";
   EXPECT_EQ(kWhite, pixel(200)) << "what lies under the bar";
 
   bar->OnMouseMove(0, At(*bar, 200));
-  m_host.Draw();
+  m_host.Repaint();
   EXPECT_EQ(kRed, pixel(200)) << "the track, with the mouse over the bar";
   EXPECT_EQ(kGreen, pixel(50));
 
   bar->OnMouseMove(0, At(*bar, 50));
-  m_host.Draw();
+  m_host.Repaint();
   EXPECT_EQ(kBlue, pixel(50)) << "hover";
   bar->OnLButtonDown(MK_LBUTTON, At(*bar, 50));
-  m_host.Draw();
+  m_host.Repaint();
   EXPECT_EQ(kYellow, pixel(50)) << "pressed, before any drag";
   bar->OnLButtonUp(0, At(*bar, 50));
   bar->OnMouseMove(0, At(*bar, 200));
   bar->OnMouseMove(0, CPoint(310, 310));
-  m_host.Draw();
+  m_host.Repaint();
   EXPECT_EQ(kWhite, pixel(200)) << "the mouse left the bar";
   EXPECT_EQ(kGreen, pixel(50));
 
   bar->SetScrollMaxRange(50);
   bar->UpdateControl(TRUE);
-  m_host.Draw();
+  m_host.Repaint();
   EXPECT_EQ(kWhite, pixel(50)) << "no thumb when everything fits";
 }
 

@@ -8,6 +8,7 @@
 
 #include <psapi.h>
 
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -113,8 +114,9 @@ class TabFixture {
     return Load(xml + tabs + L"</tabctrl>");
   }
 
+  // What the host shows once it has repainted what the control asked for.
   DWORD Shown(int x, int y) {
-    EXPECT_TRUE(m_host.Draw());
+    EXPECT_TRUE(m_host.Repaint());
     return m_host.PixelRgb(x, y);
   }
 
@@ -210,9 +212,10 @@ TEST(CTavTabCtrl, TabsShareTheStripDownToTheMinimumWidth) {
 
 TEST(CTavTabCtrl, APageThatAnotherControlHoldsIsRefused) {
   TabFixture fixture;
-  fixture.Load(L"<tabctrl name='other' pos='0,0,300,100' tab-height='30'>"
-               L"<tab name='held' title='held' pos='0,30,-0,-0'/></tabctrl>"
-               L"<tabctrl name='tabs' pos='0,0,300,100' tab-height='30'/>");
+  fixture.Load(
+      L"<tabctrl name='other' pos='0,0,300,100' tab-height='30'>"
+      L"<tab name='held' title='held' pos='0,30,-0,-0'/></tabctrl>"
+      L"<tabctrl name='tabs' pos='0,0,300,100' tab-height='30'/>");
   auto* tabs = dynamic_cast<CTavTabCtrl*>(fixture.Host().FindControl(L"tabs"));
   auto* other = dynamic_cast<CTavTabCtrl*>(fixture.Host().FindControl(L"other"));
   ASSERT_TRUE(tabs && other);
@@ -522,6 +525,32 @@ TEST(CTavTabCtrl, SeparatorsAndPaddingPlaceTheTabs) {
   EXPECT_FALSE(tabs->GetItemVisible(1));
 }
 
+// A hidden tab keeps its share when the tabs divide the strip, but takes no room in it, also
+// when a tab is added while it is hidden: the strip is drawn from the visible tabs alone, and
+// the tabs are hit where they are drawn.
+TEST(CTavTabCtrl, AHiddenTabKeepsItsShareButTakesNoRoom) {
+  TabFixture fixture;
+  CTavTabCtrl* tabs = fixture.LoadThree(L"item-width='120' item-width-min='60'");
+  ASSERT_NE(nullptr, tabs);
+  tabs->SetItemVisible(L"b", FALSE);
+  EXPECT_EQ(100, tabs->GetItemWidth()) << "300 shared by three tabs, the hidden one included";
+  EXPECT_EQ(CRect(0, 0, 100, 30), tabs->GetItemInfo(0)->rect);
+  EXPECT_TRUE(tabs->GetItemInfo(1)->rect.IsRectEmpty());
+  EXPECT_EQ(CRect(100, 0, 200, 30), tabs->GetItemInfo(2)->rect);
+
+  ASSERT_TRUE(tabs->InsertItemWithFile(-1, 9, L"d", L"", L"", fixture.TabImage().c_str(), nullptr,
+                                       3, FALSE, 0));
+  EXPECT_EQ(75, tabs->GetItemWidth());
+  EXPECT_TRUE(tabs->GetItemInfo(1)->rect.IsRectEmpty()) << "still hidden, still no room";
+  EXPECT_EQ(CRect(75, 0, 150, 30), tabs->GetItemInfo(2)->rect);
+  EXPECT_EQ(CRect(150, 0, 225, 30), tabs->GetItemInfo(3)->rect);
+  EXPECT_EQ(kRed, fixture.Shown(200, 15)) << "d is drawn where it lies";
+  EXPECT_EQ(kWhite, fixture.Shown(240, 15));
+  tabs->OnMouseMove(0, CPoint(200, 15));
+  tabs->OnLButtonDown(MK_LBUTTON, CPoint(200, 15));
+  EXPECT_EQ(3, tabs->GetSelectItem());
+}
+
 TEST(CTavTabCtrl, OnlyTheTabsOfTheStripTakeTheMouse) {
   TabFixture fixture;
   CTavTabCtrl* tabs = fixture.LoadThree(L"item-width='60'");
@@ -549,6 +578,54 @@ TEST(CTavTabCtrl, AHiddenTabControlDrawsAndTakesNothing) {
   tabs->SetVisible(TRUE);
   EXPECT_EQ(kBlue, fixture.Shown(50, 15));
   EXPECT_EQ(L"a", fixture.ShownPage());
+}
+
+// A repaint asked for inside the shown page reaches the window through the tab control, with
+// the rectangle of what changed; nothing of a page that is not shown, or of a hidden control,
+// is on screen, so nothing is asked for.
+TEST(CTavTabCtrl, ARepaintInsideTheShownPageReachesTheWindow) {
+  TabFixture fixture;
+  CTavTabCtrl* tabs = fixture.LoadThree(L"", L"<tab name='d' pos='0,30,-0,-0'/>");
+  ASSERT_NE(nullptr, tabs);
+  // A panel in the page and a control in the panel; without a window the page makes no
+  // children of its own, so they are made here.
+  CTavPanel* page = fixture.Page(3);
+  ASSERT_NE(nullptr, page);
+  auto* inner = dynamic_cast<CTavPanel*>(TavSystem::CreateControlByName(L"div", nullptr, page));
+  ASSERT_NE(nullptr, inner);
+  page->AddControl(inner);
+  inner->SetRect(CRect(10, 40, 200, 90));
+  CControlBase* deep = TavSystem::CreateControlByName(L"rect", nullptr, inner);
+  ASSERT_NE(nullptr, deep);
+  inner->AddControl(deep);
+  const CRect rect(15, 45, 60, 80);
+  deep->SetRect(rect);
+  auto requestsFor = [&](const CRect& wanted) {
+    int count = 0;
+    for (const ControlTestHost::Update& update : fixture.Host().Updates()) {
+      if (update.control == tabs && update.rect == wanted) ++count;
+    }
+    return count;
+  };
+
+  fixture.Host().ClearRecords();
+  deep->UpdateControl(TRUE);
+  EXPECT_TRUE(fixture.Host().Updates().empty()) << "the page of tab d is not shown";
+  EXPECT_FALSE(deep->IsUpdateValid()) << "its look is drawn again when it shows";
+
+  tabs->SetSelectItem(3);
+  ASSERT_EQ(L"d", fixture.ShownPage());
+  fixture.Host().Draw();
+  ASSERT_TRUE(deep->IsUpdateValid());
+  fixture.Host().ClearRecords();
+  deep->UpdateControl(TRUE);
+  EXPECT_EQ(1, requestsFor(rect));
+  EXPECT_FALSE(deep->IsUpdateValid());
+
+  tabs->SetVisible(FALSE);
+  fixture.Host().ClearRecords();
+  deep->UpdateControl(FALSE);
+  EXPECT_TRUE(fixture.Host().Updates().empty()) << "the tab control is hidden";
 }
 
 TEST(CTavTabCtrl, CloseButtonsLightUpWhenEnteredAndSendTheirTab) {
@@ -585,6 +662,160 @@ TEST(CTavTabCtrl, CloseButtonsLightUpWhenEnteredAndSendTheirTab) {
   ASSERT_EQ(1u, notes.size());
   EXPECT_EQ(1u, notes[0].wParam);
   EXPECT_TRUE(MessagesWithCode(fixture.Host(), NOTIFY_BUTTON_DOWN).empty());
+}
+
+namespace {
+
+// A rectangle that no overflow produced: upright, and near the control whatever the numbers.
+bool IsSane(const CRect& rect) {
+  const LONG bound = 1 << 20;
+  return rect.left <= rect.right && rect.top <= rect.bottom && rect.left > -bound &&
+         rect.right < bound && rect.top > -bound && rect.bottom < bound;
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+// Numbers far outside any window's size, in every length the strip reads and in the close
+// button's position, horizontal and vertical: the tabs, their buttons and the strip's cache
+// stay within bounds through loading, drawing every look, the mouse and a slide, and each
+// number out of range is logged once.
+TEST(CTavTabCtrl, ExtremeLengthsLeaveTheStripInBoundsAndAreLoggedOnce) {
+  TabFixture fixture;
+  const std::wstring button =
+      WriteCells(fixture.Files(), L"close.png", 10, 10, {kYellow, kMagenta, kCyan, kWhite});
+  const std::wstring image = fixture.TabImage();
+  const std::string lengths[] = {
+      "tab-left-pading", "tab-right-pading", "tab-top-pading",  "tab-bottom-pading", "item-width",
+      "item-width-min",  "item-height",      "item-height-min", "tab-height",        "tab-width",
+      "width-lt",        "height-rb",        "animate-count"};
+  struct Value {
+    const char* text;
+    bool outOfRange;
+  };
+  const Value numbers[] = {{"2147483647", true},
+                           {"-2147483648", true},
+                           {"100000", true},
+                           {"-100000", true},
+                           {"1e308", false}};
+  const Value positions[] = {{"2147483647,2147483647", true},
+                             {"-2147483648,-2147483648", true},
+                             {"1e308,-1e308", true},
+                             {"%1e308,|-1e308", true}};
+  struct Case {
+    std::string attribute;
+    Value value;
+  };
+  std::vector<Case> cases;
+  for (const std::string& length : lengths) {
+    for (const Value& value : numbers) cases.push_back({length, value});
+  }
+  for (const Value& value : positions) cases.push_back({"tabbtnpos", value});
+
+  size_t logSeen = fixture.Log().size();
+  for (const char* type : {"horizontal", "vertical"}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(testing::Message() << type << " " << test.attribute << "=" << test.value.text);
+      const std::wstring attribute(test.attribute.begin(), test.attribute.end());
+      const std::string valueText = test.value.text;
+      const std::wstring value(valueText.begin(), valueText.end());
+      std::wstring xml =
+          L"<tabctrl name='tabs' pos='0,0,300,100' tab-height='30' tab-width='60' "
+          L"tab-type='" +
+          std::wstring(type, type + std::strlen(type)) + L"' animate='1' " +
+          L"tabimg-mode='mid' img-tabbtn='" + button + L"' " + attribute + L"='" + value + L"'>";
+      for (LPCWSTR name : {L"a", L"b", L"c"}) {
+        xml += L"<tab name='" + std::wstring(name) + L"' image='" + image + L"' pos='0,30,-0,-0'/>";
+      }
+      xml += L"</tabctrl>";
+      ControlTestHost host(CRect(0, 0, 400, 200));
+      ASSERT_TRUE(host.LoadControls(xml.c_str()));
+      auto* tabs = dynamic_cast<CTavTabCtrl*>(host.FindControl(L"tabs"));
+      ASSERT_NE(nullptr, tabs);
+
+      EXPECT_TRUE(host.Draw());
+      tabs->DrawAllFrames();
+      for (const CPoint& point : {CPoint(50, 15), CPoint(20, 80), CPoint(150, 15), CPoint(5, 5)}) {
+        tabs->OnMouseMove(0, point);
+        tabs->OnLButtonDown(MK_LBUTTON, point);
+        tabs->OnLButtonUp(0, point);
+      }
+      EXPECT_TRUE(host.Draw());
+      tabs->SetSelectItem(2);
+      for (int tick = 0; tick < 200 && tabs->IsAnimating(); ++tick) tabs->OnTimer();
+      EXPECT_FALSE(tabs->IsAnimating()) << "the slide ends within its steps";
+      EXPECT_TRUE(host.Draw());
+
+      for (int i = 0; i < tabs->GetItemCount(); ++i) {
+        const TabItemInfo* item = tabs->GetItemInfo(i);
+        EXPECT_TRUE(IsSane(item->rect)) << "tab " << i;
+        EXPECT_TRUE(IsSane(item->buttonRect)) << "button " << i;
+      }
+      const CSize frame = tabs->GetCacheFrameSize();
+      EXPECT_LE(static_cast<long long>(frame.cx) * frame.cy * CTavTabCtrl::kCacheFrames,
+                CTavTabCtrl::kMaxCachePixels);
+      const std::string whole = fixture.Log();
+      const std::string log = whole.substr(logSeen);
+      logSeen = whole.size();
+      EXPECT_EQ(test.value.outOfRange ? 1 : 0, CountOf(log, test.attribute + "=")) << log;
+    }
+  }
+}
+
+// A control whose own rectangle reaches to the ends of the coordinates: the strip's cache and
+// the slide's pictures stay bounded, the tabs upright, the slide ends, and the cut strip is
+// logged once however often it is drawn.
+TEST(CTavTabCtrl, AHugeControlDrawsABoundedStrip) {
+  TabFixture fixture;
+  const std::wstring button =
+      WriteCells(fixture.Files(), L"close.png", 10, 10, {kYellow, kMagenta, kCyan, kWhite});
+  const std::wstring image = fixture.TabImage();
+  for (LPCWSTR pos : {L"0,0,2147483647,2147483647", L"-2147483648,-2147483648,2147483647,300",
+                      L"2147483000,0,2147483647,200"}) {
+    SCOPED_TRACE(testing::Message() << pos);
+    for (LPCWSTR type : {L"horizontal", L"vertical"}) {
+      SCOPED_TRACE(testing::Message() << type);
+      std::wstring xml = std::wstring(L"<tabctrl name='tabs' pos='") + pos + L"' tab-type='" +
+                         type + L"' tab-height='30' tab-width='60' item-width='100' " +
+                         L"item-width-min='50' animate='1' img-tabbtn='" + button + L"'>";
+      for (LPCWSTR name : {L"a", L"b", L"c"}) {
+        xml += L"<tab name='" + std::wstring(name) + L"' image='" + image + L"' pos='0,30,-0,-0'/>";
+      }
+      xml += L"</tabctrl>";
+      const size_t logBefore = fixture.Log().size();
+      ControlTestHost host(CRect(0, 0, 400, 200));
+      ASSERT_TRUE(host.LoadControls(xml.c_str()));
+      auto* tabs = dynamic_cast<CTavTabCtrl*>(host.FindControl(L"tabs"));
+      ASSERT_NE(nullptr, tabs);
+      EXPECT_TRUE(host.Draw());
+      tabs->DrawAllFrames();
+      tabs->OnMouseMove(0, CPoint(50, 15));
+      tabs->OnLButtonDown(MK_LBUTTON, CPoint(50, 15));
+      tabs->SetSelectItem(2);
+      for (int tick = 0; tick < 200 && tabs->IsAnimating(); ++tick) {
+        tabs->OnTimer();
+        EXPECT_TRUE(host.Draw());
+      }
+      EXPECT_FALSE(tabs->IsAnimating());
+      for (int i = 0; i < tabs->GetItemCount(); ++i) {
+        const CRect rect = tabs->GetItemInfo(i)->rect;
+        const CRect button = tabs->GetItemInfo(i)->buttonRect;
+        EXPECT_TRUE(rect.left <= rect.right && rect.top <= rect.bottom) << "tab " << i;
+        EXPECT_TRUE(button.left <= button.right && button.top <= button.bottom) << "button " << i;
+      }
+      const CSize frame = tabs->GetCacheFrameSize();
+      EXPECT_LE(static_cast<long long>(frame.cx) * frame.cy * CTavTabCtrl::kCacheFrames,
+                CTavTabCtrl::kMaxCachePixels);
+      EXPECT_LE(CountOf(fixture.Log().substr(logBefore), "the strip is drawn"), 1);
+    }
+  }
 }
 
 TEST(CTavTabCtrl, TheCloseButtonPositionCountsFromTheTabsCorner) {

@@ -230,7 +230,7 @@ TEST(CTavText, TextThatFitsShowsNoBarAndPaintsFromTheTop) {
   ControlTestHost host;
   CTavText* text = LoadText(host, L"pos='0,0,200,100' title='Hello' img-scroll='201'");
   ASSERT_NE(nullptr, text);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_FALSE(text->GetScrollBar()->GetVisible());
   EXPECT_EQ(100, text->GetContentHeight());
   EXPECT_EQ(0, text->GetScrollOffset());
@@ -258,7 +258,7 @@ TEST(CTavText, BarAtHalfOfATextTwiceAsTallPaintsTheBandAtAQuarter) {
   ControlTestHost host(CRect(0, 0, 150, height));
   CTavText* text = LoadText(host, L"pos='0,0,150," + std::to_wstring(height) + L"' " + title);
   ASSERT_NE(nullptr, text);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   CTavScrollVertical* bar = text->GetScrollBar();
   EXPECT_TRUE(bar->GetVisible());
   EXPECT_EQ(textHeight, bar->GetScrollMaxRange());
@@ -266,7 +266,7 @@ TEST(CTavText, BarAtHalfOfATextTwiceAsTallPaintsTheBandAtAQuarter) {
   EXPECT_EQ(0, BandMismatches(host, reference, 0, 150, height, 0));
 
   MoveBar(*text, textHeight / 2);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   const int offset = text->GetScrollOffset();
   EXPECT_EQ((textHeight - height) * (textHeight / 2) / textHeight, offset);
   EXPECT_NEAR(textHeight / 4.0, offset, 1.0);
@@ -280,7 +280,7 @@ TEST(CTavText, WithoutAScrollImageTheBarKeepsItsPlaceButStillShows) {
   ControlTestHost host;
   CTavText* plain = LoadText(host, L"pos='10,10,110,40' " + title);
   ASSERT_NE(nullptr, plain);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ(CRect(-8, 0, 0, 0), plain->GetScrollBar()->GetRect());
   EXPECT_TRUE(plain->GetScrollBar()->GetVisible());
   EXPECT_EQ(100, plain->GetTextWidth());
@@ -313,7 +313,7 @@ TEST(CTavText, EveryDrawnLineCanBeScrolledToWithAnIconAndAWideBar) {
   ControlTestHost host(CRect(0, 0, 150, height));
   CTavText* text = LoadText(host, L"pos='0,0,150,40' " + attributes);
   ASSERT_NE(nullptr, text);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   const int content = text->GetContentHeight();
   ASSERT_GT(content, height);
   const CRect textColumns(37, 0, 138, 900);
@@ -322,7 +322,7 @@ TEST(CTavText, EveryDrawnLineCanBeScrolledToWithAnIconAndAWideBar) {
   EXPECT_LT(lastInk, content) << "the last line lies inside what the bar scrolls over";
 
   MoveBar(*text, text->GetScrollBar()->GetScrollMaxRange());
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ(content - height, text->GetScrollOffset());
   EXPECT_EQ(0, BandMismatches(host, reference, 37, 138, height, content - height));
 }
@@ -333,12 +333,12 @@ TEST(CTavText, MiddleAlignedTextThatOverflowsKeepsItsFirstAndLastLines) {
   CTavText* text =
       LoadText(host, std::wstring(L"pos='0,0,150,30' valign='middle' title='") + kLongTitle + L"'");
   ASSERT_NE(nullptr, text);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   ASSERT_TRUE(text->GetScrollBar()->GetVisible());
   const CRect band(0, 0, 150, 30);
   EXPECT_GT(CountPixels(host, band, IsInk), 50) << "the first lines at the start";
   MoveBar(*text, text->GetScrollBar()->GetScrollMaxRange());
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_GT(CountPixels(host, CRect(0, 15, 150, 30), IsInk), 20) << "the last line at the end";
 }
 
@@ -350,7 +350,7 @@ TEST(CTavText, MarkColoursOnlyTheFirstOccurrenceAndIgnoresHover) {
                             L"mask='beta' crtext='255,255,0,0' crmark='255,0,0,255' "
                             L"crhover='255,0,255,0'");
   ASSERT_NE(nullptr, text);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   const CRect all(0, 0, 400, 40);
   int blueLeft = INT_MAX, blueRight = -1;
   for (int y = 0; y < 40; ++y) {
@@ -374,7 +374,7 @@ TEST(CTavText, MarkColoursOnlyTheFirstOccurrenceAndIgnoresHover) {
   // Marked text is drawn in the text colour even when hovered and drawn again.
   ASSERT_TRUE(text->OnMouseMove(0, CPoint(5, 5)));
   text->SetUpdate(FALSE);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ(0, CountPixels(host, all, [](DWORD rgb) {
               return Green(rgb) > 180 && Red(rgb) < 90 && Blue(rgb) < 90;
             }));
@@ -389,7 +389,7 @@ TEST(CTavText, MarkThatIsNotInTheTitleLeavesThePlainWrappedText) {
                L"pos='0,0,120,200' fontwidth='16' title='one beta two beta three beta' "
                L"mask='gamma' crtext='255,255,0,0' crmark='255,0,0,255'");
   ASSERT_NE(nullptr, text);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ(0, CountPixels(host, CRect(0, 0, 120, 200), IsStrongBlue));
   EXPECT_GT(CountPixels(host, CRect(0, 0, 120, 20), IsStrongRed), 10);
   EXPECT_GT(CountPixels(host, CRect(0, 20, 120, 60), IsStrongRed), 10) << "wrapped lines";
@@ -403,7 +403,7 @@ TEST(CTavText, HoverColourShowsOnceTheCacheIsDrawnAgain) {
                             L"crtext='255,255,0,0' crhover='255,0,0,255'");
   ASSERT_NE(nullptr, text);
   const CRect all(0, 0, 200, 40);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   ASSERT_GT(CountPixels(host, all, IsStrongRed), 10);
   host.ClearRecords();
 
@@ -411,8 +411,9 @@ TEST(CTavText, HoverColourShowsOnceTheCacheIsDrawnAgain) {
   EXPECT_EQ(CTavText::kHover, text->GetHoverState());
   ASSERT_EQ(1u, host.Updates().size());
   EXPECT_FALSE(host.Updates()[0].update) << "a repaint from the cache";
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ(0, CountPixels(host, all, IsStrongBlue)) << "the cache still holds the old colour";
+  // Nothing asks for a repaint here: the whole surface is drawn.
   text->SetUpdate(FALSE);
   ASSERT_TRUE(host.Draw());
   EXPECT_GT(CountPixels(host, all, IsStrongBlue), 10);
@@ -429,7 +430,7 @@ TEST(CTavText, HoverColourShowsOnceTheCacheIsDrawnAgain) {
   EXPECT_EQ(CTavText::kNormal, text->GetHoverState());
   EXPECT_THAT(host.Messages(), IsEmpty());
   text->SetUpdate(FALSE);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_GT(CountPixels(host, all, IsStrongRed), 10);
 
   // Disabled, the text keeps its state.
@@ -458,7 +459,7 @@ TEST(CTavText, BackgroundIsTheParentsFadedTowardsWhiteOrTheBackColour) {
     ControlTestHost host;
     CTavText* text = LoadText(host, L"pos='10,10,110,60' title='Hi' " + std::wstring(c.attributes));
     ASSERT_NE(nullptr, text);
-    ASSERT_TRUE(host.Draw(parent));
+    ASSERT_TRUE(host.Repaint(parent));
     for (const CPoint point : {CPoint(10, 59), CPoint(109, 10), CPoint(109, 59), CPoint(60, 50)}) {
       const DWORD rgb = host.PixelRgb(point.x, point.y);
       EXPECT_NEAR(Red(c.rgb), Red(rgb), 2) << point.x << "," << point.y;
@@ -477,7 +478,7 @@ TEST(CTavText, EmptyTitleDrawsOnlyTheBackground) {
     // Lower than a line of the font: a measured empty line would bring up the bar.
     CTavText* text = LoadText(host, L"pos='0,0,100,6' " + std::wstring(attributes));
     ASSERT_NE(nullptr, text);
-    ASSERT_TRUE(host.Draw(RGB(40, 80, 120)));
+    ASSERT_TRUE(host.Repaint(RGB(40, 80, 120)));
     EXPECT_FALSE(text->GetScrollBar()->GetVisible());
     EXPECT_EQ(6, text->GetContentHeight());
     EXPECT_EQ(600,
@@ -491,7 +492,7 @@ TEST(CTavText, WheelScrollsOneRowPerNotchAndRedrawsOnlyOnAChange) {
   CTavText* text = LoadText(
       host, std::wstring(L"pos='0,0,150,40' img-scroll='201' title='") + kLongTitle + L"'");
   ASSERT_NE(nullptr, text);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   CTavScrollVertical* bar = text->GetScrollBar();
   ASSERT_TRUE(bar->GetVisible());
   const int range = bar->GetScrollMaxRange();
@@ -502,7 +503,7 @@ TEST(CTavText, WheelScrollsOneRowPerNotchAndRedrawsOnlyOnAChange) {
   ASSERT_EQ(1u, host.Updates().size());
   EXPECT_TRUE(host.Updates()[0].update);
   EXPECT_EQ(text, host.Updates()[0].control);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ((text->GetContentHeight() - 40) * 10 / range, text->GetScrollOffset());
 
   EXPECT_TRUE(text->OnScroll(TRUE, FALSE, CPoint(20, 20)));
@@ -520,7 +521,7 @@ TEST(CTavText, BarNotificationsRedrawTheTextAndReachItsHandler) {
   ASSERT_NE(nullptr, text);
   RecordingHandler handler;  // outlives the host's use of it
   text->RegisterHandler(&handler);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   host.ClearRecords();
   EXPECT_EQ(0, text->OnMessage(CTavText::kScrollBarId, NOTIFY_POSITION, 30, 0));
   ASSERT_EQ(1u, host.Updates().size());
@@ -547,14 +548,14 @@ TEST(CTavText, AbsurdlyTallContentIsCutToASurfaceOfBoundedSize) {
   for (int i = 0; i < 100; ++i) words += L"I ";
   CTavText* text = LoadText(host, L"pos='0,0,400,100' fontwidth='400' title='" + words + L"'");
   ASSERT_NE(nullptr, text);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   const int cap = static_cast<int>(CTavText::kMaxCachePixels / 400);
   EXPECT_EQ(cap, text->GetContentHeight());
   EXPECT_EQ(cap, text->GetScrollBar()->GetScrollMaxRange());
   EXPECT_TRUE(text->IsUpdateValid()) << "the surface was made";
   EXPECT_THAT(system.Log(), HasSubstr("only the first"));
   MoveBar(*text, cap);
-  ASSERT_TRUE(host.Draw());
+  ASSERT_TRUE(host.Repaint());
   EXPECT_EQ(cap - 100, text->GetScrollOffset());
 }
 
@@ -585,13 +586,13 @@ TEST(CTavText, BadInputDrawsSafely) {
       CTavText* text = LoadText(host, L"pos='" + std::wstring(pos) + L"' " + attributes);
       ASSERT_NE(nullptr, text);
       for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(host.Draw());
+        ASSERT_TRUE(host.Repaint());
         text->OnMouseMove(0, CPoint(11, 11));
         text->OnScroll(TRUE, TRUE, CPoint(11, 11));
         text->OnLButtonDown(0, CPoint(11, 11));
         text->OnLButtonUp(0, CPoint(90, 90));
         text->OnMessage(CTavText::kScrollBarId, NOTIFY_POSITION, 0, 0);
-        ASSERT_TRUE(host.Draw());
+        ASSERT_TRUE(host.Repaint());
         text->SetUpdate(FALSE);
       }
       EXPECT_GE(text->GetScrollOffset(), 0);
@@ -657,7 +658,7 @@ TEST(CTavText, WheelScrollsALongTextInADialog) {
   ASSERT_NE(nullptr, text);
   const HWND hWnd = dialog->GetSafeHwnd();
 
-  ClientPicture before(hWnd);
+  ClientPicture before(hWnd, ClientPicture::Source::kRepainted);
   ASSERT_TRUE(before.IsValid());
   CTavScrollVertical* bar = text->GetScrollBar();
   ASSERT_TRUE(bar->GetVisible());
@@ -672,7 +673,7 @@ TEST(CTavText, WheelScrollsALongTextInADialog) {
   EXPECT_EQ((text->GetContentHeight() - 100) * 30 / bar->GetScrollMaxRange(), offset);
   ASSERT_GT(offset, 0);
   ASSERT_LT(offset, 100);
-  ClientPicture after(hWnd);
+  ClientPicture after(hWnd, ClientPicture::Source::kRepainted);
   ASSERT_TRUE(after.IsValid());
   EXPECT_GT(ShiftMismatches(after, before, 0), 0) << "the text moved";
   EXPECT_EQ(0, ShiftMismatches(after, before, offset)) << "by exactly the offset";
@@ -680,6 +681,6 @@ TEST(CTavText, WheelScrollsALongTextInADialog) {
   // Back up to the top: the first picture again.
   Wheel(*dialog, 100, 70, 5);
   EXPECT_EQ(0, bar->GetScrollCurrentPos());
-  ClientPicture back(hWnd);
+  ClientPicture back(hWnd, ClientPicture::Source::kRepainted);
   EXPECT_EQ(0, ShiftMismatches(back, before, 0));
 }

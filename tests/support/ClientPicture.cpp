@@ -43,6 +43,7 @@ ClientPicture::ClientPicture(HWND hWnd, Source source) {
     if (source == Source::kPrint) {
       m_printed = ::PrintWindow(hWnd, dc, PW_CLIENTONLY) != FALSE;
     } else {
+      if (source == Source::kRepainted) ::UpdateWindow(hWnd);
       HDC screen = ::GetDC(hWnd);
       m_printed = screen && ::BitBlt(dc, 0, 0, m_width, m_height, screen, 0, 0, SRCCOPY);
       if (screen) ::ReleaseDC(hWnd, screen);

@@ -6,10 +6,13 @@
 
 // The client area of a window as it draws it, read back with PrintWindow (which reaches the
 // framework's windows as WM_PRINTCLIENT), or as the screen shows it after the window's real
-// paints, into a 32-bit top-down DIB.
+// paints, into a 32-bit top-down DIB. A check of what a change shows reads kRepainted: printing
+// copies the window's whole kept picture whatever its update region holds, so it shows a change
+// the window was never told to paint, and the screen alone may still wait for the paint that was.
 class ClientPicture {
  public:
-  enum class Source { kPrint, kScreen };
+  // kRepainted: the screen once the window's pending WM_PAINT has run (UpdateWindow).
+  enum class Source { kPrint, kScreen, kRepainted };
 
   explicit ClientPicture(HWND hWnd, Source source = Source::kPrint);
 

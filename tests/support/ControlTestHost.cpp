@@ -17,6 +17,7 @@ ControlTestHost::~ControlTestHost() {
 LRESULT ControlTestHost::OnControlUpdate(CRect rect, BOOL update, CControlBase* control) {
   m_updates.push_back({rect, update, control});
   if (update && control) control->SetUpdate(FALSE);
+  m_pending.push_back(rect);
   return 0;
 }
 
@@ -70,6 +71,29 @@ BOOL ControlTestHost::Draw(COLORREF background) {
   FillRect(m_dc, &m_surfaceRect, brush);
   DeleteObject(brush);
   for (const auto& control : m_controls) control->Draw(m_dc, m_surfaceRect);
+  GdiFlush();
+  m_pending.clear();
+  m_drawn = true;
+  return TRUE;
+}
+
+BOOL ControlTestHost::Repaint(COLORREF background) {
+  if (!m_drawn || !m_pixels || m_surfaceRect != m_rect) return Draw(background);
+  // Taken first: drawing may ask for more, which the next repaint draws.
+  std::vector<CRect> pending;
+  pending.swap(m_pending);
+  HBRUSH brush = CreateSolidBrush(background);
+  for (const CRect& asked : pending) {
+    CRect part;
+    if (!part.IntersectRect(&asked, &m_surfaceRect)) continue;
+    // Controls that meet the part draw whole, as in a window; the rest of the surface stays.
+    const int saved = SaveDC(m_dc);
+    IntersectClipRect(m_dc, part.left, part.top, part.right, part.bottom);
+    FillRect(m_dc, &part, brush);
+    for (const auto& control : m_controls) control->Draw(m_dc, part);
+    RestoreDC(m_dc, saved);
+  }
+  DeleteObject(brush);
   GdiFlush();
   return TRUE;
 }

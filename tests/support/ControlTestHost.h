@@ -58,6 +58,11 @@ class ControlTestHost : public CTavObject {
   // Clears the surface (the host's size) to the background colour and draws every root
   // control over the host's rectangle. FALSE when the surface cannot be made.
   BOOL Draw(COLORREF background = RGB(255, 255, 255));
+  // As a window's paint: draws again only what the controls asked to have repainted since the
+  // last Draw or Repaint, over the background, and keeps the rest of the surface; the first
+  // draws all. A check of what a change shows reads this: Draw shows a change nobody asked to
+  // have repainted.
+  BOOL Repaint(COLORREF background = RGB(255, 255, 255));
   // The pixel at (x, y) in the controls' coordinates as 0xRRGGBB (alpha dropped); 0xFFFFFFFF
   // outside the surface or before the first Draw.
   DWORD PixelRgb(int x, int y) const;
@@ -73,6 +78,8 @@ class ControlTestHost : public CTavObject {
   std::vector<std::unique_ptr<CControlBase>> m_controls;
   std::vector<Update> m_updates;
   std::vector<Message> m_messages;
+  std::vector<CRect> m_pending;  // asked to be repainted since the last drawing
+  bool m_drawn = false;          // the surface holds a drawing
   int m_wakeRequests = 0;
   CDC m_dc;
   CBitmap m_dib;

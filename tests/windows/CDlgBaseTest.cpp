@@ -612,7 +612,7 @@ TEST(CDlgBase, ARepaintOfABodyControlRepaintsTheBaseControlOverItAndNothingEarli
   EXPECT_EQ(overBuilds + 1, over->CacheBuilds()) << "the base control is drawn again";
   EXPECT_EQ(apartBuilds, apart->CacheBuilds());
   EXPECT_EQ(beforeBuilds, before->CacheBuilds());
-  ClientPicture picture(hWnd);
+  ClientPicture picture(hWnd, ClientPicture::Source::kRepainted);
   ASSERT_TRUE(picture.IsValid());
   EXPECT_EQ(0xFFFF00u, picture.Rgb(80, 50)) << "the new look";
   EXPECT_EQ(0x0000FFu, picture.Rgb(110, 90)) << "the base control stays on top";

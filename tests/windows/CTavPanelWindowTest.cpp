@@ -120,7 +120,7 @@ TEST(CTavPanelWindow, ContentScrollsByWheelThumbAndPageAndIsDrawnAndHitWhereItSh
   ASSERT_TRUE(bar->GetVisible());
 
   {
-    ClientPicture picture(hWnd);
+    ClientPicture picture(hWnd, ClientPicture::Source::kRepainted);
     ASSERT_TRUE(picture.IsValid());
     EXPECT_EQ(kRed, picture.Rgb(50, 40));
     EXPECT_EQ(kGreen, picture.Rgb(50, 140));
@@ -133,7 +133,7 @@ TEST(CTavPanelWindow, ContentScrollsByWheelThumbAndPageAndIsDrawnAndHitWhereItSh
   EXPECT_EQ(50, bar->GetScrollCurrentPos());
   EXPECT_EQ(30, panel->GetVerticalOffset());
   {
-    ClientPicture picture(hWnd);
+    ClientPicture picture(hWnd, ClientPicture::Source::kRepainted);
     EXPECT_EQ(kGreen, picture.Rgb(50, 90)) << "b, 30 pixels higher";
     EXPECT_EQ(kBackground, picture.Rgb(50, 89));
     EXPECT_EQ(kGreen, picture.Rgb(50, 139));
@@ -157,7 +157,7 @@ TEST(CTavPanelWindow, ContentScrollsByWheelThumbAndPageAndIsDrawnAndHitWhereItSh
   EXPECT_EQ(500, bar->GetScrollCurrentPos());
   EXPECT_EQ(300, panel->GetVerticalOffset());
   {
-    ClientPicture picture(hWnd);
+    ClientPicture picture(hWnd, ClientPicture::Source::kRepainted);
     EXPECT_EQ(kBlue, picture.Rgb(50, 170)) << "c at the panel's bottom";
     EXPECT_EQ(kBlue, picture.Rgb(50, 219));
     EXPECT_EQ(kBackground, picture.Rgb(50, 160));
@@ -175,7 +175,7 @@ TEST(CTavPanelWindow, ContentScrollsByWheelThumbAndPageAndIsDrawnAndHitWhereItSh
   EXPECT_EQ(60, panel->GetVerticalOffset());
   b->SetColor(RGB(255, 0, 255));
   {
-    ClientPicture picture(hWnd);
+    ClientPicture picture(hWnd, ClientPicture::Source::kRepainted);
     EXPECT_EQ(0xFF00FFu, picture.Rgb(50, 60)) << "b, repainted at its scrolled place";
     EXPECT_EQ(kBackground, picture.Rgb(50, 59));
     EXPECT_EQ(0x804000u, picture.Rgb(215, 180)) << "the track, with the mouse over the bar";

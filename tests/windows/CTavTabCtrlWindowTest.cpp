@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
 #include "windows/CDlgBase.h"
+#include "windows/PaintSurface.h"
 
 using testing::Contains;
 using testing::HasSubstr;
@@ -76,12 +78,13 @@ std::wstring Tab(LPCWSTR name, LPCWSTR colour, LPCWSTR extra = L"") {
          L"\"/></tab>";
 }
 
-// The colour shown in the middle of the page area, left and right.
+// The colour the screen shows in the middle of the page area, left and right, once the window
+// has painted what it was asked to.
 DWORD PageLeft(CDlgBase& dialog) {
-  return ClientPicture(dialog.GetSafeHwnd()).Rgb(100, 160);
+  return ClientPicture(dialog.GetSafeHwnd(), ClientPicture::Source::kRepainted).Rgb(100, 160);
 }
 DWORD PageRight(CDlgBase& dialog) {
-  return ClientPicture(dialog.GetSafeHwnd()).Rgb(300, 160);
+  return ClientPicture(dialog.GetSafeHwnd(), ClientPicture::Source::kRepainted).Rgb(300, 160);
 }
 
 std::vector<DialogTestHandler::Call> CallsWithCode(const DialogTestHandler& handler, UINT code) {
@@ -226,7 +229,7 @@ TEST(CTavTabCtrlWindow, TabsAddedFromCodeGetTheirPagesFromATemplate) {
   EXPECT_EQ(-1, tabs->GetSelectItem());
   // Dark pixels in the strip where tab 0 is: its text.
   auto textInFirstTab = [&] {
-    ClientPicture picture(dialog->GetSafeHwnd());
+    ClientPicture picture(dialog->GetSafeHwnd(), ClientPicture::Source::kRepainted);
     for (int x = 0; x < 100; ++x) {
       for (int y = 0; y < 30; ++y) {
         if ((picture.Rgb(x, y) & 0xFF) < 0x80) return true;
@@ -413,4 +416,72 @@ TEST(CTavTabCtrlWindow, OnlyAnotherPageTakesTheFocus) {
   tabs->SetSelectItem(1);
   EXPECT_EQ(1, requests.Take()) << "the window takes the focus from the page that went";
   ::DestroyWindow(edit);
+}
+
+namespace {
+
+// Whether the window's update region holds the point: what its next real paint draws again.
+bool AwaitsRepaint(HWND hWnd, int x, int y) {
+  for (const CRect& rect : PaintSurface::UpdateRects(hWnd)) {
+    if (rect.PtInRect(CPoint(x, y))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// What changes inside the shown page reaches the window: its update region first, then the
+// screen after the real paint. A change inside a page that is not shown asks for nothing, and
+// shows once its tab is selected.
+TEST(CTavTabCtrlWindow, AChangeInsideThePageIsRepaintedOnTheScreen) {
+  DialogTestSystem system;
+  ParkPointer();
+  DialogPtr dialog = Open(
+      L"<tabctrl name=\"tabctrl.main\" pos=\"0,0,400,300\" tab-height=\"30\" item-width=\"100\">"
+      L"<tab name=\"one\" title=\"one\" pos=\"0,30,-0,-0\">"
+      L"<testctl name=\"ground\" pos=\"0,0,-0,-0\" color=\"FF0000\"/>"
+      L"<testctl name=\"cover\" pos=\"20,20,120,120\" color=\"0000FF\"/>"
+      L"<div name=\"inner\" pos=\"200,20,380,200\">"
+      L"<testctl name=\"nested\" pos=\"0,0,100,100\" color=\"00FF00\"/></div>"
+      L"</tab>" +
+      Tab(L"two", L"00FF00") + L"</tabctrl>");
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  const HWND hWnd = dialog->GetSafeHwnd();
+  CTavTabCtrl* tabs = Tabs(*dialog);
+  ASSERT_NE(nullptr, tabs);
+  auto control = [&](LPCWSTR name) {
+    return dynamic_cast<DialogTestControl*>(dialog->FindControl(name));
+  };
+  ASSERT_TRUE(control(L"ground") && control(L"cover") && control(L"nested") &&
+              control(L"two.content"));
+  ::UpdateWindow(hWnd);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    CPoint point;
+    DWORD shown;
+  };
+  const Case cases[] = {
+      {"a control's new look", [&] { control(L"ground")->SetColor(RGB(255, 255, 0)); },
+       CPoint(150, 250), 0xFFFF00},
+      {"a control hidden shows what lies under it", [&] { control(L"cover")->SetVisible(FALSE); },
+       CPoint(70, 100), 0xFFFF00},
+      {"a control of a panel in the page", [&] { control(L"nested")->SetColor(RGB(255, 0, 255)); },
+       CPoint(250, 100), 0xFF00FF},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    ASSERT_TRUE(PaintSurface::UpdateRects(hWnd).empty()) << "nothing pending before the change";
+    test.change();
+    EXPECT_TRUE(AwaitsRepaint(hWnd, test.point.x, test.point.y));
+    ClientPicture screen(hWnd, ClientPicture::Source::kRepainted);
+    ASSERT_TRUE(screen.IsValid());
+    EXPECT_EQ(test.shown, screen.Rgb(test.point.x, test.point.y));
+  }
+
+  control(L"two.content")->SetColor(RGB(0, 255, 255));
+  EXPECT_TRUE(PaintSurface::UpdateRects(hWnd).empty()) << "a page that is not shown";
+  tabs->SetSelectItem(1);
+  EXPECT_EQ(0x00FFFFu, ClientPicture(hWnd, ClientPicture::Source::kRepainted).Rgb(150, 250));
 }

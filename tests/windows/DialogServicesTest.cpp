@@ -117,7 +117,7 @@ DialogPtr Open(const std::wstring& xml) {
 }
 
 DWORD PixelAt(CDlgBase& dialog, int x, int y) {
-  return ClientPicture(dialog.GetSafeHwnd()).Rgb(x, y);
+  return ClientPicture(dialog.GetSafeHwnd(), ClientPicture::Source::kRepainted).Rgb(x, y);
 }
 
 // The application's side of the background protocol: it answers with what it holds and
