@@ -117,6 +117,9 @@ CDlgBase::CDlgBase(UINT templateId, CWnd* parent)
 CDlgBase::~CDlgBase() {
   m_deletePending = FALSE;  // the window's last messages must not delete the object again
   KillAllTimers();
+  if (m_openPopup && CDlgPopup::IsAlive(m_openPopup, m_openPopupSerial)) {
+    m_openPopup->ForgetParentObject(this);
+  }
   if (m_font) DeleteObject(m_font);
   if (m_icon) DestroyIcon(m_icon);
   m_press.hot = m_focusControl = nullptr;

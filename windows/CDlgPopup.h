@@ -63,6 +63,10 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
   UINT GetSerial() const { return m_serial; }
 
   void SetParentObject(CTavObject* parent) { m_parentObject = parent; }
+  // An opener that goes while the popup is still closing leaves it no pointer to climb through.
+  void ForgetParentObject(const CTavObject* parent) {
+    if (m_parentObject == parent) m_parentObject = nullptr;
+  }
   void SetAutoClose(BOOL autoClose) { m_autoClose = autoClose; }
   BOOL GetAutoClose() const { return m_autoClose; }
   // Top-level controls and then areas, each before what lies inside it; null when none.

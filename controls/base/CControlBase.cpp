@@ -94,6 +94,7 @@ CControlBase::CControlBase(HWND hWnd, CTavObject* parent, UINT id, CRect rect, B
 }
 
 CControlBase::~CControlBase() {
+  if (m_popup && CDlgPopup::IsAlive(m_popup, m_popupSerial)) m_popup->ForgetParentObject(this);
   CloseDlgPopup();
   m_hotChild = nullptr;
   for (CControlBase* control : m_controls) delete control;

@@ -635,3 +635,24 @@ TEST(DialogServices, TheDialogAndItsControlsKeepOneOpenPopupEachAndForgetOnesTha
     EXPECT_TRUE(MessagePump::RunUntil([&] { return !CDlgPopup::IsAlive(third); }));
   }
 }
+
+TEST(DialogServices, APopupWhoseOpenerGoesWhileItClosesKeepsNoPointerToIt) {
+  DialogTestSystem system(Package());
+  DialogPtr dialog =
+      Open(DialogXml(L"",
+                     L"<body><div name=\"holder\" pos=\"0,0,100,100\"><testctl name=\"opener\" "
+                     L"pos=\"10,10,60,60\"/></div></body>"));
+  ASSERT_TRUE(dialog);
+  CControlBase* holder = dialog->FindControl(L"holder");
+  CControlBase* opener = dialog->FindControl(L"opener");
+  ASSERT_TRUE(holder && opener);
+  CDlgPopup* popup = NewPopup();
+  popup->SetParentObject(opener);
+  ASSERT_TRUE(opener->OpenDlgPopup(popup, CRect(10, 20, 70, 50), 1044, TRUE));
+  const UINT serial = popup->GetSerial();
+
+  ASSERT_TRUE(holder->RemoveControl(opener));  // outside any message: deleted at once
+  ASSERT_TRUE(CDlgPopup::IsAlive(popup, serial)) << "its close is still on its way";
+  EXPECT_EQ(nullptr, popup->GetParentObject());
+  EXPECT_TRUE(MessagePump::RunUntil([&] { return !CDlgPopup::IsAlive(popup, serial); }));
+}
