@@ -7,6 +7,7 @@
 #include "controls/base/CTavScrollHorizontal.h"
 #include "controls/base/CTavScrollVertical.h"
 #include "controls/base/CTavTabCtrl.h"
+#include "controls/hosted/CTavActiveX.h"
 #include "controls/standard/CArea.h"
 #include "controls/standard/CImageButton.h"
 #include "controls/standard/CImageString.h"
@@ -84,6 +85,8 @@ template <>
 constexpr Creator kCreator<RecordOf(L"tabctrl")> = &CreateBuilt<CTavTabCtrl>;
 template <>
 constexpr Creator kCreator<RecordOf(L"text")> = &CreateBuilt<CTavText>;
+template <>
+constexpr Creator kCreator<RecordOf(L"activex")> = &CreateBuilt<CTavActiveX>;
 
 template <size_t... N>
 std::vector<std::unique_ptr<ControlFactory>> MakeRecords(std::index_sequence<N...>) {

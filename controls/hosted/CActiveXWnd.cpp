@@ -17,7 +17,9 @@ LRESULT CActiveXWnd::OnMouseActivate(UINT, WPARAM, LPARAM, BOOL& handled) {
 LRESULT CActiveXWnd::OnSetFocus(UINT, WPARAM, LPARAM, BOOL& handled) {
   handled = FALSE;
   m_site->SetFocusFlag(true);
-  if (!m_site->IsUIActive()) m_site->DoVerb(OLEIVERB_UIACTIVATE);
+  // The focus also comes back here while the object leaves in-place activation (its own
+  // window goes first); asking it to activate again then would undo the deactivation.
+  if (m_site->IsInPlaceActive() && !m_site->IsUIActive()) m_site->DoVerb(OLEIVERB_UIACTIVATE);
   return 0;
 }
 

@@ -66,6 +66,8 @@ class CTavActiveX : public CControlBase {
   // The module's path: a relative name lies in the program's folder, never found through the
   // search path (where a planted library could answer).
   static CString ModulePath(const CString& name);
+  // The kinds' fixed class, stored without creating anything.
+  void StoreClsid(const CLSID& clsid) { m_clsid = clsid; }
   // The event connection of the kinds that listen to their object.
   IConnectionPoint* m_eventPoint = nullptr;  // referenced
   DWORD m_eventCookie = 0;

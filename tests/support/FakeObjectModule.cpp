@@ -105,12 +105,16 @@ bool FakeObjectModule::Register() const {
                   {&CLSID_FakeWindowless, L"TavFake.Windowless"}};
   const std::wstring classes = L"Software\\Classes\\";
   bool ok = true;
-  for (const auto& entry : kClasses) {
-    const std::wstring clsid = ClassText(*entry.clsid);
-    const std::wstring server = classes + L"CLSID\\" + clsid + L"\\InprocServer32";
-    ok = ok && SetValue(HKEY_CURRENT_USER, server, nullptr, m_path);
-    ok = ok && SetValue(HKEY_CURRENT_USER, server, L"ThreadingModel", L"Apartment");
-    ok = ok && SetValue(HKEY_CURRENT_USER, classes + entry.progId + L"\\CLSID", nullptr, clsid);
+  // Wine 8's class root shows only the machine's classes, not the user's merged over them:
+  // the prefix's machine gets the same entries.
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    for (const auto& entry : kClasses) {
+      const std::wstring clsid = ClassText(*entry.clsid);
+      const std::wstring server = classes + L"CLSID\\" + clsid + L"\\InprocServer32";
+      ok = ok && SetValue(root, server, nullptr, m_path);
+      ok = ok && SetValue(root, server, L"ThreadingModel", L"Apartment");
+      ok = ok && SetValue(root, classes + entry.progId + L"\\CLSID", nullptr, clsid);
+    }
   }
   return ok;
 }

@@ -30,8 +30,9 @@ class FakeObjectModule {
   LONG LiveWindows() const;
   HRESULT Fire(DISPID id, LPCWSTR text) const;
 
-  // The fake classes (browser excepted) as a server of this module under the current user's
-  // classes, with the ProgIDs "TavFake.Windowed" and "TavFake.Windowless".
+  // The fake windowed and windowless classes as a server of this module under the current
+  // user's classes (and the machine's, which Wine reads), with the ProgIDs "TavFake.Windowed"
+  // and "TavFake.Windowless".
   bool Register() const;
 
  private:

@@ -138,11 +138,11 @@ STDMETHODIMP FakeOleObject::GetClipboardData(DWORD, IDataObject** data) {
 
 STDMETHODIMP FakeOleObject::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND parent,
                                    LPCRECT rect) {
-  const bool hasParent = parent != nullptr;
-  Record(RectText((L"DoVerb(" + std::to_wstring(verb) + (hasParent ? L",host" : L",null")).c_str(),
-                  rect ? rect->left : 0, rect ? rect->top : 0, rect ? rect->right : 0,
-                  rect ? rect->bottom : 0) +
-         (site == m_clientSite ? L"" : L" other site"));
+  wchar_t text[128];
+  std::swprintf(text, 128, L"DoVerb(%ld,%ls,%ld,%ld,%ld,%ld)%ls", verb, parent ? L"host" : L"null",
+                rect ? rect->left : 0L, rect ? rect->top : 0L, rect ? rect->right : 0L,
+                rect ? rect->bottom : 0L, site == m_clientSite ? L"" : L" other site");
+  Record(text);
   if (verb == OLEIVERB_INPLACEACTIVATE || verb == OLEIVERB_UIACTIVATE ||
       verb == OLEIVERB_SHOW) {
     return ActivateInPlace();
