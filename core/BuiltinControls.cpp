@@ -8,6 +8,7 @@
 #include "controls/base/CTavScrollVertical.h"
 #include "controls/base/CTavTabCtrl.h"
 #include "controls/hosted/CTavActiveX.h"
+#include "controls/hosted/CTavWebBrowserCtrl.h"
 #include "controls/standard/CArea.h"
 #include "controls/standard/CImageButton.h"
 #include "controls/standard/CImageString.h"
@@ -87,6 +88,8 @@ template <>
 constexpr Creator kCreator<RecordOf(L"text")> = &CreateBuilt<CTavText>;
 template <>
 constexpr Creator kCreator<RecordOf(L"activex")> = &CreateBuilt<CTavActiveX>;
+template <>
+constexpr Creator kCreator<RecordOf(L"webbrowser")> = &CreateBuilt<CTavWebBrowserCtrl>;
 
 template <size_t... N>
 std::vector<std::unique_ptr<ControlFactory>> MakeRecords(std::index_sequence<N...>) {
