@@ -23,6 +23,6 @@ class CActiveXCommandHandler final : public IDispatch {
  private:
   ~CActiveXCommandHandler();
 
-  LONG m_refCount = 0;      // whoever receives the object takes the first reference
+  LONG m_refCount = 0;        // whoever receives the object takes the first reference
   BSTR m_lastName = nullptr;  // owned
 };

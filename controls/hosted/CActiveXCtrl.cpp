@@ -73,9 +73,12 @@ HRESULT CActiveXCtrl::CreateChildWindow() {
   if (!m_window->GetHWND()) {
     // Over the control at once, so that an object that does not go windowless has a window
     // sized to the control even before the control is placed again.
+    // A control that is not shown (a page behind another tab) must not show its object's
+    // window over what is shown.
     const CRect rect = m_owner->GetRect();
+    const DWORD shown = m_owner->IsControlVisible() ? WS_VISIBLE : 0;
     m_window->Create(m_owner->GetHWND(), L"TavActiveX",
-                     WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, rect);
+                     WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | shown, 0, rect);
   }
   if (!m_window->GetHWND()) {
     TavSystem::LogEvent(4, L"The window of a hosted object cannot be made (error %u)",
@@ -100,7 +103,7 @@ void CActiveXCtrl::DoVerb(LONG verb) {
   IOleObject* object = m_owner ? m_owner->GetOleObject() : nullptr;
   if (!object) return;
   RECT rect = m_owner->GetRect();
-  object->DoVerb(verb, nullptr, this, 0, m_window ? m_window->GetHWND() : nullptr, &rect);
+  object->DoVerb(verb, nullptr, this, 0, ControlWindow(), &rect);
 }
 
 // IUnknown
@@ -168,7 +171,8 @@ STDMETHODIMP CActiveXCtrl::ShowObject() {
   HDC dc = window ? ::GetDC(window) : nullptr;
   if (!dc) return E_FAIL;
   if (m_viewObject) {
-    RECT rect = m_owner->GetRect();
+    // In the control window's coordinates, as every other drawing of the object.
+    const RECT rect = ObjectRect();
     RECTL bounds = {rect.left, rect.top, rect.right, rect.bottom};
     m_viewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr,
                        nullptr, 0);

@@ -125,8 +125,7 @@ class CActiveXCtrl : public IOleClientSite,
   STDMETHODIMP EnableModeless(BOOL enable) override;
   STDMETHODIMP OnDocWindowActivate(BOOL activate) override;
   STDMETHODIMP OnFrameWindowActivate(BOOL activate) override;
-  STDMETHODIMP ResizeBorder(LPCRECT border, IOleInPlaceUIWindow* window,
-                            BOOL frameWindow) override;
+  STDMETHODIMP ResizeBorder(LPCRECT border, IOleInPlaceUIWindow* window, BOOL frameWindow) override;
   STDMETHODIMP TranslateAccelerator(LPMSG msg, const GUID* group, DWORD id) override;
   STDMETHODIMP GetOptionKeyPath(LPOLESTR* key, DWORD reserved) override;
   STDMETHODIMP GetDropTarget(IDropTarget* target, IDropTarget** replacement) override;
@@ -150,12 +149,12 @@ class CActiveXCtrl : public IOleClientSite,
   void ReleaseObjectReferences();
 
   ULONG m_refCount = 1;
-  CTavActiveX* m_owner = nullptr;    // not owned; the control that made the site
-  CActiveXWnd* m_window = nullptr;   // owned: the child window of a windowed object
-  IUnknown* m_outerSite = nullptr;   // referenced
-  IViewObject* m_viewObject = nullptr;         // referenced
+  CTavActiveX* m_owner = nullptr;                // not owned; the control that made the site
+  CActiveXWnd* m_window = nullptr;               // owned: the child window of a windowed object
+  IUnknown* m_outerSite = nullptr;               // referenced
+  IViewObject* m_viewObject = nullptr;           // referenced
   IOleInPlaceObject* m_inPlaceObject = nullptr;  // referenced
-  HACCEL m_accelerators = nullptr;  // owned: the one empty table handed to the object
+  HACCEL m_accelerators = nullptr;               // owned: the one empty table handed to the object
   BOOL m_containerLocked = FALSE;
   bool m_focus = false;
   bool m_captured = false;

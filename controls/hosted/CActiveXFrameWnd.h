@@ -39,6 +39,6 @@ class CActiveXFrameWnd final : public IOleInPlaceFrame {
   ~CActiveXFrameWnd();
 
   ULONG m_refCount = 1;
-  CActiveXCtrl* m_site;                              // referenced
+  CActiveXCtrl* m_site;                               // referenced
   IOleInPlaceActiveObject* m_activeObject = nullptr;  // referenced
 };

@@ -181,13 +181,13 @@ BOOL CTavActiveX::Activate() {
   IOleClientSite* clientSite = m_site->GetClientSite();
   if (misc & OLEMISC_SETCLIENTSITEFIRST) m_object->SetClientSite(clientSite);
   IPersistStreamInit* persist = nullptr;
-  if (SUCCEEDED(m_object->QueryInterface(IID_IPersistStreamInit,
-                                         reinterpret_cast<void**>(&persist)))) {
+  if (SUCCEEDED(
+          m_object->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)))) {
     const HRESULT initialised = persist->InitNew();
     persist->Release();
     if (FAILED(initialised)) {
-      TavSystem::LogEvent(4, L"Control %s: the object of class %s refuses InitNew (0x%08X)",
-                          m_name, ClassText(m_clsid), static_cast<unsigned>(initialised));
+      TavSystem::LogEvent(4, L"Control %s: the object of class %s refuses InitNew (0x%08X)", m_name,
+                          ClassText(m_clsid), static_cast<unsigned>(initialised));
       return FALSE;
     }
   }
@@ -210,8 +210,8 @@ BOOL CTavActiveX::Activate() {
     verb = m_object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, clientSite, 0, m_hWnd, &rect);
   }
   IObjectWithSite* withSite = nullptr;
-  if (SUCCEEDED(m_object->QueryInterface(IID_IObjectWithSite,
-                                         reinterpret_cast<void**>(&withSite)))) {
+  if (SUCCEEDED(
+          m_object->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&withSite)))) {
     withSite->SetSite(m_site->GetUnknown());
     withSite->Release();
   }
@@ -219,8 +219,8 @@ BOOL CTavActiveX::Activate() {
   if (!m_url.IsEmpty()) Navigate(m_url);
   if (misc & OLEMISC_INVISIBLEATRUNTIME) return hasView;
   if (FAILED(verb)) {
-    TavSystem::LogEvent(4, L"Control %s: the object of class %s is not activated (0x%08X)",
-                        m_name, ClassText(m_clsid), static_cast<unsigned>(verb));
+    TavSystem::LogEvent(4, L"Control %s: the object of class %s is not activated (0x%08X)", m_name,
+                        ClassText(m_clsid), static_cast<unsigned>(verb));
   }
   return SUCCEEDED(verb);
 }
@@ -234,8 +234,8 @@ void CTavActiveX::ReleaseControl() {
   m_hOwnWnd = nullptr;
   if (m_object) {
     IObjectWithSite* withSite = nullptr;
-    if (SUCCEEDED(m_object->QueryInterface(IID_IObjectWithSite,
-                                           reinterpret_cast<void**>(&withSite)))) {
+    if (SUCCEEDED(
+            m_object->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&withSite)))) {
       withSite->SetSite(nullptr);
       withSite->Release();
     }
@@ -298,6 +298,11 @@ void CTavActiveX::SetControlWndVisible(BOOL visible) {
   // A windowless object's window is the host window, which is not the control's to hide.
   if (!m_hOwnWnd || m_hOwnWnd == m_hWnd) return;
   ::ShowWindow(m_hOwnWnd, visible ? SW_SHOW : SW_HIDE);
+}
+
+void CTavActiveX::SetControlVisible(BOOL visible) {
+  CControlBase::SetControlVisible(visible);
+  SetControlWndVisible(IsControlVisible());
 }
 
 void CTavActiveX::DrawControl(CDC& dc, CRect rcUpdate) {

@@ -23,6 +23,8 @@ class CTavActiveX : public CControlBase {
   void DrawControl(CDC& dc, CRect rcUpdate) override;
   void SetControlRect(CRect rect) override;
   void SetControlWndVisible(BOOL visible) override;
+  // The object's window is shown and hidden with the control.
+  void SetControlVisible(BOOL visible) override;
 
   // The kind's fixed class, when it has one.
   virtual void SetDefaultClsid();

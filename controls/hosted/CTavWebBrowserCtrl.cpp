@@ -46,8 +46,8 @@ void CTavWebBrowserCtrl::OnActivated() {
   const HRESULT advised = sink ? point->Advise(sink, &cookie) : E_NOINTERFACE;
   if (sink) sink->Release();
   if (FAILED(advised)) {
-    TavSystem::LogEvent(4, L"Control %s: the browser's events cannot be connected (0x%08X)",
-                        m_name, static_cast<unsigned>(advised));
+    TavSystem::LogEvent(4, L"Control %s: the browser's events cannot be connected (0x%08X)", m_name,
+                        static_cast<unsigned>(advised));
     point->Release();
     return;
   }

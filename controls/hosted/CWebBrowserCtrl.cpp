@@ -10,10 +10,10 @@ namespace {
 
 // The events that are accepted without any effect.
 const DISPID kAcceptedEvents[] = {
-    DISPID_STATUSTEXTCHANGE, DISPID_DOWNLOADCOMPLETE, DISPID_COMMANDSTATECHANGE,
-    DISPID_DOWNLOADBEGIN,    DISPID_PROGRESSCHANGE,   DISPID_PROPERTYCHANGE,
-    DISPID_TITLECHANGE,      DISPID_BEFORENAVIGATE2,  DISPID_NEWWINDOW2,
-    DISPID_NAVIGATECOMPLETE2, DISPID_ONQUIT,          DISPID_DOCUMENTCOMPLETE,
+    DISPID_STATUSTEXTCHANGE,  DISPID_DOWNLOADCOMPLETE, DISPID_COMMANDSTATECHANGE,
+    DISPID_DOWNLOADBEGIN,     DISPID_PROGRESSCHANGE,   DISPID_PROPERTYCHANGE,
+    DISPID_TITLECHANGE,       DISPID_BEFORENAVIGATE2,  DISPID_NEWWINDOW2,
+    DISPID_NAVIGATECOMPLETE2, DISPID_ONQUIT,           DISPID_DOCUMENTCOMPLETE,
     DISPID_NEWWINDOW3};
 
 // The Cancel flag of a file download: the last argument, so the first in the block.
@@ -53,16 +53,14 @@ STDMETHODIMP CWebBrowserCtrl::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* 
   auto* owner = dynamic_cast<CTavWebBrowserCtrl*>(GetOwner());
   if (owner && owner->ForwardsEvents()) {
     // The receivers read the event's arguments from the block; they check them as this does.
-    return static_cast<HRESULT>(owner->SendMessage(static_cast<UINT>(id),
-                                                   reinterpret_cast<WPARAM>(params),
-                                                   reinterpret_cast<LPARAM>(result)));
+    return static_cast<HRESULT>(owner->SendMessage(
+        static_cast<UINT>(id), reinterpret_cast<WPARAM>(params), reinterpret_cast<LPARAM>(result)));
   }
   if (id == DISPID_FILEDOWNLOAD) {
     if (VARIANT_BOOL* cancel = DownloadCancelFlag(params)) *cancel = VARIANT_FALSE;
     return S_OK;
   }
-  const bool accepted =
-      std::find(std::begin(kAcceptedEvents), std::end(kAcceptedEvents), id) !=
-      std::end(kAcceptedEvents);
+  const bool accepted = std::find(std::begin(kAcceptedEvents), std::end(kAcceptedEvents), id) !=
+                        std::end(kAcceptedEvents);
   return accepted ? S_OK : E_NOTIMPL;
 }

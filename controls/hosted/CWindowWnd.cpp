@@ -9,8 +9,8 @@ const wchar_t kObjectProperty[] = L"WndX";
 // The module that owns the classes and windows: the system's instance when it has one, so
 // that classes of the program's own module are found for superclasses.
 HINSTANCE ModuleInstance() {
-  HINSTANCE instance = TavSystem::HasInstance() ? TavSystem::Instance()->GetInstanceHandle()
-                                                : nullptr;
+  HINSTANCE instance =
+      TavSystem::HasInstance() ? TavSystem::Instance()->GetInstanceHandle() : nullptr;
   return instance ? instance : ::GetModuleHandleW(nullptr);
 }
 
@@ -90,8 +90,8 @@ LRESULT CWindowWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL& handled) {
   return 0;
 }
 
-HWND CWindowWnd::Create(HWND parent, LPCWSTR windowName, DWORD style, DWORD exStyle, int x,
-                        int y, int width, int height, HMENU menu) {
+HWND CWindowWnd::Create(HWND parent, LPCWSTR windowName, DWORD style, DWORD exStyle, int x, int y,
+                        int width, int height, HMENU menu) {
   if (m_hWnd) return nullptr;
   const LPCWSTR className = GetWindowClassName();
   if (!className || !*className) {
@@ -100,8 +100,8 @@ HWND CWindowWnd::Create(HWND parent, LPCWSTR windowName, DWORD style, DWORD exSt
   }
   const BOOL registered = GetSuperClassName() ? RegisterSuperclass() : RegisterOwnClass();
   if (!registered) return nullptr;
-  return ::CreateWindowExW(exStyle, className, windowName, style, x, y, width, height, parent,
-                           menu, ModuleInstance(), this);
+  return ::CreateWindowExW(exStyle, className, windowName, style, x, y, width, height, parent, menu,
+                           ModuleInstance(), this);
 }
 
 HWND CWindowWnd::Create(HWND parent, LPCWSTR windowName, DWORD style, DWORD exStyle,
@@ -118,8 +118,8 @@ BOOL CWindowWnd::RegisterOwnClass() {
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = GetWindowClassName();
   if (RegisteredOrExisting(::RegisterClassW(&wc))) return TRUE;
-  TavSystem::LogEvent(4, L"Window class %s cannot be registered (error %u)",
-                      wc.lpszClassName, ::GetLastError());
+  TavSystem::LogEvent(4, L"Window class %s cannot be registered (error %u)", wc.lpszClassName,
+                      ::GetLastError());
   return FALSE;
 }
 
@@ -138,8 +138,8 @@ BOOL CWindowWnd::RegisterSuperclass() {
   wc.hInstance = ModuleInstance();
   wc.lpszClassName = GetWindowClassName();
   if (RegisteredOrExisting(::RegisterClassExW(&wc))) return TRUE;
-  TavSystem::LogEvent(4, L"Window class %s cannot be registered (error %u)",
-                      wc.lpszClassName, ::GetLastError());
+  TavSystem::LogEvent(4, L"Window class %s cannot be registered (error %u)", wc.lpszClassName,
+                      ::GetLastError());
   return FALSE;
 }
 
@@ -291,8 +291,7 @@ CWindowWnd* CWindowWnd::FromCreation(HWND, UINT message, LPARAM lParam) {
   return create ? static_cast<CWindowWnd*>(create->lpCreateParams) : nullptr;
 }
 
-LRESULT CALLBACK CWindowWnd::UserDataProc(HWND hWnd, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+LRESULT CALLBACK CWindowWnd::UserDataProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* object = reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
   if (!object) {
     object = FromCreation(hWnd, message, lParam);
@@ -302,8 +301,7 @@ LRESULT CALLBACK CWindowWnd::UserDataProc(HWND hWnd, UINT message, WPARAM wParam
   return Route(object, hWnd, message, wParam, lParam);
 }
 
-LRESULT CALLBACK CWindowWnd::PropertyProc(HWND hWnd, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+LRESULT CALLBACK CWindowWnd::PropertyProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* object = static_cast<CWindowWnd*>(::GetPropW(hWnd, kObjectProperty));
   if (!object) {
     object = FromCreation(hWnd, message, lParam);

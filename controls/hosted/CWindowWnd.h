@@ -37,8 +37,8 @@ class CWindowWnd {
 
   // Registers the class (once per name) and creates the window; null when either fails or the
   // object has a window already.
-  HWND Create(HWND parent, LPCWSTR windowName, DWORD style, DWORD exStyle, int x, int y,
-              int width, int height, HMENU menu = nullptr);
+  HWND Create(HWND parent, LPCWSTR windowName, DWORD style, DWORD exStyle, int x, int y, int width,
+              int height, HMENU menu = nullptr);
   HWND Create(HWND parent, LPCWSTR windowName, DWORD style, DWORD exStyle, const RECT& rect,
               HMENU menu = nullptr);
   HWND GetHWND() const { return m_hWnd; }
@@ -81,8 +81,7 @@ class CWindowWnd {
   void Detach();
   static LRESULT CALLBACK UserDataProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK PropertyProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT Route(CWindowWnd* object, HWND hWnd, UINT message, WPARAM wParam,
-                       LPARAM lParam);
+  static LRESULT Route(CWindowWnd* object, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   static CWindowWnd* FromCreation(HWND hWnd, UINT message, LPARAM lParam);
 
   BOOL m_asProperty = FALSE;  // where the window keeps the object

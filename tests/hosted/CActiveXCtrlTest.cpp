@@ -24,8 +24,8 @@ class SiteTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_fake.IsLoaded()) << "fake module at " << testing::PrintToString(m_fake.Path());
-    m_host = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
-                               700, 600, 200, 120, nullptr, nullptr, nullptr, nullptr);
+    m_host = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 1050,
+                               780, 200, 120, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(m_host);
   }
   void TearDown() override {
@@ -120,10 +120,10 @@ TEST_F(SiteTest, OneIdentityForEveryInterfaceAndNoneForOthers) {
   ASSERT_TRUE(site);
   IUnknown* identity = nullptr;
   ASSERT_EQ(S_OK, site->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)));
-  const IID* const kInterfaces[] = {&IID_IOleClientSite,     &IID_IOleInPlaceSiteWindowless,
-                                    &IID_IOleInPlaceSiteEx,  &IID_IOleInPlaceSite,
-                                    &IID_IOleWindow,         &IID_IOleControlSite,
-                                    &IID_IObjectWithSite,    &IID_IOleContainer,
+  const IID* const kInterfaces[] = {&IID_IOleClientSite,    &IID_IOleInPlaceSiteWindowless,
+                                    &IID_IOleInPlaceSiteEx, &IID_IOleInPlaceSite,
+                                    &IID_IOleWindow,        &IID_IOleControlSite,
+                                    &IID_IObjectWithSite,   &IID_IOleContainer,
                                     &IID_IDocHostUIHandler};
   for (const IID* iid : kInterfaces) {
     IUnknown* asked = nullptr;
@@ -178,8 +178,8 @@ TEST_F(SiteTest, TheExternalObjectCarriesItsReferenceAndAcceptsEveryCall) {
   LPOLESTR other[] = {const_cast<LPOLESTR>(L"other")};
   EXPECT_EQ(S_OK, external->GetIDsOfNames(IID_NULL, other, 1, 0, &id));
   DISPPARAMS params = {};
-  EXPECT_EQ(S_OK, external->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
-                                   nullptr));
+  EXPECT_EQ(S_OK,
+            external->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr));
   UINT count = 5;
   EXPECT_EQ(S_OK, external->GetTypeInfoCount(&count));
   EXPECT_EQ(0u, count);
@@ -282,4 +282,15 @@ TEST_F(SiteTest, AWindowlessObjectUsesTheHostWindowAndNoChild) {
   ASSERT_EQ(S_OK, Site()->GetDC(nullptr, OLEDC_PAINTBKGND, &dc));
   EXPECT_EQ(m_host, ::WindowFromDC(dc));
   EXPECT_EQ(S_OK, Site()->ReleaseDC(dc));
+}
+
+TEST_F(SiteTest, TheChildWindowIsShownOnlyWithItsControl) {
+  CTavActiveX* control = Host(CLSID_FakeWindowed, L"show", L"0");
+  const HWND child = ChildWindow();
+  ASSERT_TRUE(child);
+  EXPECT_FALSE(::IsWindowVisible(child)) << "made hidden for a hidden control";
+  control->SetControlVisible(TRUE);
+  EXPECT_TRUE(::IsWindowVisible(child));
+  control->SetControlVisible(FALSE);
+  EXPECT_FALSE(::IsWindowVisible(child));
 }

@@ -22,9 +22,9 @@ using testing::IsEmpty;
 
 namespace {
 
-const std::vector<std::wstring> kProtocol = {
-    L"CreateInstance", L"SetClientSite", L"InitNew", L"SetHostNames", L"DoVerb",
-    L"OnInPlace",      L"SetSite",       L"Close",   L"Navigate"};
+const std::vector<std::wstring> kProtocol = {L"CreateInstance", L"SetClientSite", L"InitNew",
+                                             L"SetHostNames",   L"DoVerb",        L"OnInPlace",
+                                             L"SetSite",        L"Close",         L"Navigate"};
 
 // Writes down the hooks the kinds override.
 class HookedActiveX : public CTavActiveX {
@@ -32,8 +32,8 @@ class HookedActiveX : public CTavActiveX {
   using CTavActiveX::CTavActiveX;
   void OnObjectCreated(IUnknown* object) override {
     IOleObject* ole = nullptr;
-    createdAsOle = object && SUCCEEDED(object->QueryInterface(IID_IOleObject,
-                                                              reinterpret_cast<void**>(&ole)));
+    createdAsOle =
+        object && SUCCEEDED(object->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole)));
     if (ole) ole->Release();
     ++objectsCreated;
   }
@@ -52,8 +52,8 @@ class ActiveXTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_fake.IsLoaded());
-    m_host = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
-                               700, 600, 200, 120, nullptr, nullptr, nullptr, nullptr);
+    m_host = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 1050,
+                               780, 200, 120, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(m_host);
   }
   void TearDown() override {
@@ -112,9 +112,9 @@ TEST_F(ActiveXTest, ActivationAndReleaseRunInTheHostingOrder) {
 
     m_fake.Reset(c.options);
     m_control.reset();
-    EXPECT_THAT(m_fake.JournalOf(kProtocol),
-                ElementsAre(L"SetSite(null)", L"Close(1)", L"OnInPlaceDeactivate",
-                            L"SetClientSite(null)"));
+    EXPECT_THAT(
+        m_fake.JournalOf(kProtocol),
+        ElementsAre(L"SetSite(null)", L"Close(1)", L"OnInPlaceDeactivate", L"SetClientSite(null)"));
   }
 }
 
@@ -125,10 +125,12 @@ TEST_F(ActiveXTest, CreationWaitsForTheRectangleUnlessTheClassComesFirst) {
     bool createdByAttributes;
   } kCases[] = {
       {"clsid first", {{L"modulename", FakePath()}, {L"clsid", kWindowed}}, true},
-      {"delayed", {{L"delaycreate", L"true"}, {L"modulename", FakePath()}, {L"clsid", kWindowed}},
+      {"delayed",
+       {{L"delaycreate", L"true"}, {L"modulename", FakePath()}, {L"clsid", kWindowed}},
        false},
       {"delay \"1\" is no delay",
-       {{L"delaycreate", L"1"}, {L"modulename", FakePath()}, {L"clsid", kWindowed}}, true},
+       {{L"delaycreate", L"1"}, {L"modulename", FakePath()}, {L"clsid", kWindowed}},
+       true},
       {"module after the class", {{L"clsid", kUnregistered}, {L"modulename", FakePath()}}, false},
   };
   for (const auto& c : kCases) {
@@ -178,8 +180,8 @@ TEST_F(ActiveXTest, ThePlaceSetsTheExtentInHimetricAndTheObjectRectangles) {
 
 TEST_F(ActiveXTest, AnInvisibleObjectIsNotActivatedAndCountsAsMadeWithAView) {
   m_fake.Reset(kFakeInvisibleAtRuntime);
-  HookedActiveX* control = Load({{L"delaycreate", L"true"}, {L"modulename", FakePath()},
-                                 {L"clsid", kWindowed}});
+  HookedActiveX* control =
+      Load({{L"delaycreate", L"true"}, {L"modulename", FakePath()}, {L"clsid", kWindowed}});
   EXPECT_TRUE(control->CreateControl());
   EXPECT_THAT(m_fake.JournalOf({L"DoVerb"}), IsEmpty());
   EXPECT_EQ(nullptr, ChildWindow());
@@ -189,8 +191,8 @@ TEST_F(ActiveXTest, AnInvisibleObjectIsNotActivatedAndCountsAsMadeWithAView) {
 
 TEST_F(ActiveXTest, AFailedInitNewAbandonsTheActivation) {
   m_fake.Reset(kFakeFailInitNew);
-  HookedActiveX* control = Load({{L"delaycreate", L"true"}, {L"modulename", FakePath()},
-                                 {L"clsid", kWindowed}});
+  HookedActiveX* control =
+      Load({{L"delaycreate", L"true"}, {L"modulename", FakePath()}, {L"clsid", kWindowed}});
   EXPECT_FALSE(control->CreateControl());
   EXPECT_THAT(m_fake.JournalOf({L"DoVerb", L"SetSite"}), IsEmpty());
   EXPECT_EQ(0, control->activations);
@@ -198,8 +200,10 @@ TEST_F(ActiveXTest, AFailedInitNewAbandonsTheActivation) {
 }
 
 TEST_F(ActiveXTest, AUrlWaitsForTheObjectAndLaterOnesNavigateAtOnce) {
-  HookedActiveX* control = Load({{L"url", L"first"}, {L"delaycreate", L"true"},
-                                 {L"modulename", FakePath()}, {L"clsid", kWindowed}});
+  HookedActiveX* control = Load({{L"url", L"first"},
+                                 {L"delaycreate", L"true"},
+                                 {L"modulename", FakePath()},
+                                 {L"clsid", kWindowed}});
   EXPECT_THAT(control->navigated, IsEmpty());
   control->SetRect(CRect(0, 0, 30, 30));
   EXPECT_THAT(control->navigated, ElementsAre(L"first"));
@@ -227,8 +231,8 @@ TEST(ActiveXModule, ARelativeModuleIsTheOneInTheProgramFolderAndIsFreedAfterTheO
   FreshSystem system(folder.Path().c_str());
   const std::wstring copy = folder.File(L"fake_copy.dll");
   ASSERT_TRUE(::CopyFileW(FakeObjectModule::BuiltPath().c_str(), copy.c_str(), FALSE));
-  const HWND host = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 700, 600, 200, 120,
-                                      nullptr, nullptr, nullptr, nullptr);
+  const HWND host = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 1050, 780, 200, 120, nullptr,
+                                      nullptr, nullptr, nullptr);
   auto control = std::make_unique<CTavActiveX>(host, nullptr);
   {
     FakeObjectModule copied(0, copy);
@@ -251,17 +255,24 @@ TEST_F(ActiveXTest, BadClassesAndModulesGiveALogLineAndNothingElse) {
     std::vector<std::pair<CString, CString>> attributes;
     const char* logged;
   } kCases[] = {
-      {"unknown class", 0, {{L"clsid", L"{00000000-1111-2222-3333-444444444444}"}},
+      {"unknown class",
+       0,
+       {{L"clsid", L"{00000000-1111-2222-3333-444444444444}"}},
        "CoCreateInstance {00000000-1111-2222-3333-444444444444} failed"},
       {"bad class text", 0, {{L"clsid", L"{not a class"}}, "names no class"},
       {"unknown ProgID", 0, {{L"clsid", L"No.Such.ProgId"}}, "names no class"},
-      {"missing module", 0, {{L"modulename", L"C:\\no\\such.dll"}, {L"clsid", kUnregistered}},
+      {"missing module",
+       0,
+       {{L"modulename", L"C:\\no\\such.dll"}, {L"clsid", kUnregistered}},
        "cannot be loaded"},
-      {"module without a factory", 0,
+      {"module without a factory",
+       0,
        {{L"modulename", L"C:\\windows\\system32\\kernel32.dll"}, {L"clsid", kUnregistered}},
        "makes no object"},
-      {"failing factory", kFakeFailCreateInstance,
-       {{L"modulename", FakePath()}, {L"clsid", kUnregistered}}, "makes no object"},
+      {"failing factory",
+       kFakeFailCreateInstance,
+       {{L"modulename", FakePath()}, {L"clsid", kUnregistered}},
+       "makes no object"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);

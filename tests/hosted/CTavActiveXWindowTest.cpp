@@ -44,7 +44,8 @@ std::wstring DialogWith(const std::wstring& clsid, const std::wstring& module) {
 <dlg width="300" height="200" crbk="336699" resize="1">
   <body>
     <activex name="object" modulename=")" +
-         module + LR"(" clsid=")" + clsid + LR"(" pos="20,30,-20,-40"/>
+         module + LR"(" clsid=")" + clsid +
+         LR"(" pos="20,30,-20,-40"/>
   </body>
 </dlg>)";
 }
@@ -68,15 +69,14 @@ TEST(CTavActiveXWindow, AWindowedObjectSitsOverTheControlFollowsTheDialogAndGoes
   const HWND hWnd = dialog->GetSafeHwnd();
   auto* control = dynamic_cast<CTavActiveX*>(dialog->FindControl(L"object"));
   ASSERT_TRUE(control);
-  std::vector<std::wstring> activation = fake.JournalOf(
-      {L"CreateInstance", L"InitNew", L"SetClientSite", L"SetHostNames", L"DoVerb", L"OnInPlace",
-       L"SetSite"});
+  std::vector<std::wstring> activation =
+      fake.JournalOf({L"CreateInstance", L"InitNew", L"SetClientSite", L"SetHostNames", L"DoVerb",
+                      L"OnInPlace", L"SetSite"});
   // The dialog's focus may reach the child window later, which asks for UI activation.
   if (activation.size() > 7) activation.resize(7);
-  EXPECT_THAT(activation,
-              ElementsAre(L"CreateInstance", L"InitNew", L"SetClientSite(site)",
-                          L"SetHostNames(UIActiveX)", L"DoVerb(-5,host,0,0,0,0)",
-                          L"OnInPlaceActivate", L"SetSite(site)"));
+  EXPECT_THAT(activation, ElementsAre(L"CreateInstance", L"InitNew", L"SetClientSite(site)",
+                                      L"SetHostNames(UIActiveX)", L"DoVerb(-5,host,0,0,0,0)",
+                                      L"OnInPlaceActivate", L"SetSite(site)"));
 
   const HWND child = ::FindWindowExW(hWnd, nullptr, L"ActiveXWnd", nullptr);
   ASSERT_TRUE(child);
@@ -99,9 +99,9 @@ TEST(CTavActiveXWindow, AWindowedObjectSitsOverTheControlFollowsTheDialogAndGoes
 
   fake.Reset();
   dialog.reset();
-  EXPECT_THAT(fake.JournalOf({L"SetSite", L"Close", L"OnInPlace", L"SetClientSite"}),
-              ElementsAre(L"SetSite(null)", L"Close(1)", L"OnInPlaceDeactivate",
-                          L"SetClientSite(null)"));
+  EXPECT_THAT(
+      fake.JournalOf({L"SetSite", L"Close", L"OnInPlace", L"SetClientSite"}),
+      ElementsAre(L"SetSite(null)", L"Close(1)", L"OnInPlaceDeactivate", L"SetClientSite(null)"));
   EXPECT_EQ(0, fake.LiveObjects()) << "every reference released";
   EXPECT_EQ(0, fake.LiveWindows());
   EXPECT_FALSE(::IsWindow(child));

@@ -47,7 +47,8 @@ std::wstring BrowserDialog(const std::wstring& attributes) {
 <dlg width="320" height="220" crbk="336699" resize="1">
   <body>
     <webbrowser name="browser" )" +
-         attributes + LR"( pos="10,10,-10,-10"/>
+         attributes +
+         LR"( pos="10,10,-10,-10"/>
   </body>
 </dlg>)";
 }
@@ -112,7 +113,7 @@ class BrowserSinkTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_fake.IsLoaded());
-    m_window = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 700, 600, 200, 120, nullptr,
+    m_window = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 1050, 780, 200, 120, nullptr,
                                  nullptr, nullptr, nullptr);
   }
   void TearDown() override {
@@ -128,8 +129,7 @@ class BrowserSinkTest : public testing::Test {
     control->SetRect(CRect(0, 0, 100, 80));
     IDispatch* sink = nullptr;
     if (control->GetSite()) {
-      control->GetSite()->QueryInterface(DIID_DWebBrowserEvents2,
-                                         reinterpret_cast<void**>(&sink));
+      control->GetSite()->QueryInterface(DIID_DWebBrowserEvents2, reinterpret_cast<void**>(&sink));
     }
     m_sink.reset(sink);
     return sink;
@@ -233,8 +233,11 @@ TEST(CTavWebBrowserCtrlWindow, TheFakeBrowserNavigatesSendsEventsAndIsReleasedIn
   EXPECT_EQ(static_cast<UINT>(DISPID_NAVIGATECOMPLETE2), handler->calls[1].code);
   EXPECT_THAT(handler->texts, ElementsAre(L"New title"));
 
+  CActiveXCtrl* site = browser->GetSite();
+  site->AddRef();
   fake.Reset();
   dialog.reset();
+  EXPECT_EQ(0u, site->Release()) << "the sink's connection let the site go";
   EXPECT_THAT(fake.JournalOf({L"Unadvise", L"SetSite", L"Close", L"SetClientSite"}),
               ElementsAre(L"Unadvise(90)", L"SetSite(null)", L"Close(1)", L"SetClientSite(null)"));
   EXPECT_EQ(0, fake.LiveObjects());
@@ -254,13 +257,19 @@ TEST(CTavWebBrowserCtrlWindow, WithoutInvokeTheHandlersHearNothingFromTheBrowser
 }
 
 TEST(CTavWebBrowserCtrlWindow, WinesOwnBrowserIsPlacedResizedAndReleasedWithoutAPrompt) {
-  DialogTestSystem system({{L"page.htm", "<html><head><title>Page</title></head><body>x</body></html>"}});
+  DialogTestSystem system(
+      {{L"page.htm", "<html><head><title>Page</title></head><body>x</body></html>"}});
   DialogPtr dialog = Open(BrowserDialog(L"show-scroll=\"0\""));
   ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
   const HWND hWnd = dialog->GetSafeHwnd();
   auto* browser = dynamic_cast<CTavWebBrowserCtrl*>(dialog->FindControl(L"browser"));
   ASSERT_TRUE(browser);
   ASSERT_TRUE(browser->GetOleObject()) << system.Log();
+  // A reference of the test's own: what the control and the browser hold of the site must be
+  // gone once the dialog is.
+  CActiveXCtrl* site = browser->GetSite();
+  ASSERT_TRUE(site);
+  site->AddRef();
   const HWND child = ::FindWindowExW(hWnd, nullptr, L"ActiveXWnd", nullptr);
   ASSERT_TRUE(child);
   RECT placed = {};
@@ -282,4 +291,5 @@ TEST(CTavWebBrowserCtrlWindow, WinesOwnBrowserIsPlacedResizedAndReleasedWithoutA
   dialog.reset();
   EXPECT_FALSE(::IsWindow(child));
   EXPECT_FALSE(EngineInstallerShows());
+  EXPECT_EQ(0u, site->Release()) << "the browser let the site go";
 }

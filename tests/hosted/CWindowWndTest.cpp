@@ -117,7 +117,8 @@ TEST(CWindowWnd, BaseSlotsLeaveTheRoutedMessagesToThePreviousProcedure) {
   recording.eraseHandled = TRUE;
   EXPECT_EQ(7, recording.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc)));
   ::ReleaseDC(recording.GetHWND(), dc);
-  EXPECT_EQ(MA_ACTIVATE, plain.SendMessage(WM_MOUSEACTIVATE, 0, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)))
+  EXPECT_EQ(MA_ACTIVATE,
+            plain.SendMessage(WM_MOUSEACTIVATE, 0, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)))
       << "the default procedure's answer, not the slot's 0";
   plain.DestroyWindow();
   recording.DestroyWindow();

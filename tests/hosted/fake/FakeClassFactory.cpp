@@ -20,8 +20,7 @@ LONG& FakeClassFactory::Locks() {
 
 bool FakeClassFactory::Makes(const CLSID& clsid) {
   return clsid == CLSID_FakeWindowed || clsid == CLSID_FakeWindowless ||
-         clsid == CLSID_FakeUnregistered ||
-         clsid == CLSID_FakeBrowser;
+         clsid == CLSID_FakeUnregistered || clsid == CLSID_FakeBrowser;
 }
 
 STDMETHODIMP FakeClassFactory::QueryInterface(REFIID riid, void** object) {

@@ -41,9 +41,8 @@ HRESULT FakeConnectionPoint::Fire(DISPID id, LPCWSTR text) {
   ::VariantInit(&result);
   IDispatch* sink = m_sink;
   sink->AddRef();
-  const HRESULT answer =
-      sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr,
-                   nullptr);
+  const HRESULT answer = sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
+                                      &result, nullptr, nullptr);
   sink->Release();
   ::VariantClear(&argument);
   ::VariantClear(&result);

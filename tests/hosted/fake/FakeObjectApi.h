@@ -26,11 +26,11 @@ static const COLORREF kFakeWindowlessColor = RGB(0x30, 0xC0, 0x50);
 
 // Behaviour switches for the objects made after FakeReset.
 enum FakeOption : DWORD {
-  kFakeSetClientSiteFirst = 0x1,   // misc status OLEMISC_SETCLIENTSITEFIRST
-  kFakeInvisibleAtRuntime = 0x2,   // misc status OLEMISC_INVISIBLEATRUNTIME
-  kFakeFailInitNew = 0x4,          // InitNew answers E_FAIL
-  kFakeFailCreateInstance = 0x8,   // the class factory makes nothing
-  kFakeNoViewObject = 0x10,        // no IViewObject of any kind
+  kFakeSetClientSiteFirst = 0x1,  // misc status OLEMISC_SETCLIENTSITEFIRST
+  kFakeInvisibleAtRuntime = 0x2,  // misc status OLEMISC_INVISIBLEATRUNTIME
+  kFakeFailInitNew = 0x4,         // InitNew answers E_FAIL
+  kFakeFailCreateInstance = 0x8,  // the class factory makes nothing
+  kFakeNoViewObject = 0x10,       // no IViewObject of any kind
 };
 
 // Exports, looked up by name.

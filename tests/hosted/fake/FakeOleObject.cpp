@@ -63,8 +63,7 @@ STDMETHODIMP FakeOleObject::QueryInterface(REFIID riid, void** object) {
     } else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceObject ||
                (riid == IID_IOleInPlaceObjectWindowless && m_windowless)) {
       *object = static_cast<IOleInPlaceObjectWindowless*>(this);
-    } else if ((riid == IID_IViewObject || riid == IID_IViewObject2 ||
-                riid == IID_IViewObjectEx) &&
+    } else if ((riid == IID_IViewObject || riid == IID_IViewObject2 || riid == IID_IViewObjectEx) &&
                !(m_options & kFakeNoViewObject)) {
       *object = static_cast<IViewObjectEx*>(this);
     } else if (riid == IID_IPersist || riid == IID_IPersistStreamInit) {
@@ -143,8 +142,7 @@ STDMETHODIMP FakeOleObject::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG,
                 rect ? rect->left : 0L, rect ? rect->top : 0L, rect ? rect->right : 0L,
                 rect ? rect->bottom : 0L, site == m_clientSite ? L"" : L" other site");
   Record(text);
-  if (verb == OLEIVERB_INPLACEACTIVATE || verb == OLEIVERB_UIACTIVATE ||
-      verb == OLEIVERB_SHOW) {
+  if (verb == OLEIVERB_INPLACEACTIVATE || verb == OLEIVERB_UIACTIVATE || verb == OLEIVERB_SHOW) {
     return ActivateInPlace();
   }
   return S_OK;
@@ -187,9 +185,9 @@ HRESULT FakeOleObject::ActivateInPlace() {
   OLEINPLACEFRAMEINFO info = {};
   info.cb = sizeof(info);
   const HRESULT context = site->GetWindowContext(&frame, &document, &position, &clip, &info);
-  Record(RectText(L"GetWindowContext", position.left, position.top, position.right,
-                  position.bottom) +
-         (SUCCEEDED(context) && frame ? L" frame" : L" no frame"));
+  Record(
+      RectText(L"GetWindowContext", position.left, position.top, position.right, position.bottom) +
+      (SUCCEEDED(context) && frame ? L" frame" : L" no frame"));
   ReleaseInto(frame);
   ReleaseInto(document);
   if (!m_windowless && window) {
@@ -198,10 +196,10 @@ HRESULT FakeOleObject::ActivateInPlace() {
     wc.hInstance = ThisModule();
     wc.lpszClassName = kOwnWindowClass;
     ::RegisterClassW(&wc);
-    m_ownWindow = ::CreateWindowExW(0, kOwnWindowClass, L"fake", WS_CHILD | WS_VISIBLE,
-                                    position.left, position.top, position.right - position.left,
-                                    position.bottom - position.top, window, nullptr,
-                                    ThisModule(), nullptr);
+    m_ownWindow =
+        ::CreateWindowExW(0, kOwnWindowClass, L"fake", WS_CHILD | WS_VISIBLE, position.left,
+                          position.top, position.right - position.left,
+                          position.bottom - position.top, window, nullptr, ThisModule(), nullptr);
     if (m_ownWindow) ++FakeJournal::LiveWindows();
   }
   return S_OK;
@@ -350,9 +348,8 @@ STDMETHODIMP FakeOleObject::GetDropTarget(IDropTarget** target) {
 
 // IViewObjectEx
 
-STDMETHODIMP FakeOleObject::Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc,
-                                 LPCRECTL bounds, LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR),
-                                 ULONG_PTR) {
+STDMETHODIMP FakeOleObject::Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds,
+                                 LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) {
   if (!dc || !bounds) return E_INVALIDARG;
   Record(RectText(L"Draw", bounds->left, bounds->top, bounds->right, bounds->bottom));
   const RECT rect = {bounds->left, bounds->top, bounds->right, bounds->bottom};

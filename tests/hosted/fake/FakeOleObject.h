@@ -71,17 +71,15 @@ class FakeOleObject : public IOleObject,
   STDMETHODIMP Unfreeze(DWORD freeze) override;
   STDMETHODIMP SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) override;
   STDMETHODIMP GetAdvise(DWORD* aspects, DWORD* flags, IAdviseSink** sink) override;
-  STDMETHODIMP GetExtent(DWORD aspect, LONG index, DVTARGETDEVICE* device,
-                         LPSIZEL size) override;
+  STDMETHODIMP GetExtent(DWORD aspect, LONG index, DVTARGETDEVICE* device, LPSIZEL size) override;
   STDMETHODIMP GetRect(DWORD aspect, LPRECTL rect) override;
   STDMETHODIMP GetViewStatus(DWORD* status) override;
   STDMETHODIMP QueryHitPoint(DWORD aspect, LPCRECT bounds, POINT location, LONG closeHint,
                              DWORD* hitResult) override;
   STDMETHODIMP QueryHitRect(DWORD aspect, LPCRECT bounds, LPCRECT location, LONG closeHint,
                             DWORD* hitResult) override;
-  STDMETHODIMP GetNaturalExtent(DWORD aspect, LONG index, DVTARGETDEVICE* device,
-                                HDC targetDevice, DVEXTENTINFO* info,
-                                LPSIZEL size) override;
+  STDMETHODIMP GetNaturalExtent(DWORD aspect, LONG index, DVTARGETDEVICE* device, HDC targetDevice,
+                                DVEXTENTINFO* info, LPSIZEL size) override;
 
   // IPersist, IPersistStreamInit
   STDMETHODIMP GetClassID(CLSID* clsid) override;
