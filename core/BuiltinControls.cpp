@@ -7,6 +7,8 @@
 #include "controls/base/CTavScrollHorizontal.h"
 #include "controls/base/CTavScrollVertical.h"
 #include "controls/base/CTavTabCtrl.h"
+#include "controls/hosted/CTavActiveX.h"
+#include "controls/hosted/CTavWebBrowserCtrl.h"
 #include "controls/standard/CArea.h"
 #include "controls/standard/CImageButton.h"
 #include "controls/standard/CImageString.h"
@@ -84,6 +86,10 @@ template <>
 constexpr Creator kCreator<RecordOf(L"tabctrl")> = &CreateBuilt<CTavTabCtrl>;
 template <>
 constexpr Creator kCreator<RecordOf(L"text")> = &CreateBuilt<CTavText>;
+template <>
+constexpr Creator kCreator<RecordOf(L"activex")> = &CreateBuilt<CTavActiveX>;
+template <>
+constexpr Creator kCreator<RecordOf(L"webbrowser")> = &CreateBuilt<CTavWebBrowserCtrl>;
 
 template <size_t... N>
 std::vector<std::unique_ptr<ControlFactory>> MakeRecords(std::index_sequence<N...>) {

@@ -5,10 +5,12 @@ export LANG=C.UTF-8   # fixes the ANSI code page (1252) whatever the caller's lo
 wine_here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Makes the prefix once: fonts that GDI+ can find under the usual Windows names, no crash
-# dialog, frames drawn by Wine. Must run with DISPLAY set: a wineserver started without one
-# fails every later window creation while it lives.
+# dialog, frames drawn by Wine, no add-on installer for the browser object's engine. Must run
+# with DISPLAY set: a wineserver started without one fails every later window creation while
+# it lives.
 wine_prepare_prefix() {
-  [ -f "$WINEPREFIX/.tav-prefix-ready" ] && return 0
+  # A prefix made before the last change of the settings file takes the settings again.
+  [ "$WINEPREFIX/.tav-prefix-ready" -nt "$wine_here/tools/wine-prefix.reg" ] && return 0
   mkdir -p "$WINEPREFIX"
   # No installer prompts for the optional .NET and HTML engines while the prefix is made.
   [ -f "$WINEPREFIX/system.reg" ] || WINEDLLOVERRIDES="$WINEDLLOVERRIDES;mscoree,mshtml=" wineboot -i </dev/null >/dev/null 2>&1
