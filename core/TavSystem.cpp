@@ -1051,14 +1051,15 @@ BOOL TavSystem::RegisterHandler(CTavObject* object, CTavHandler* handler, LPCWST
 
 void TavSystem::AddHandler(CTavHandler* handler) {
   if (!handler) return;
-  for (CTavHandler* listed : m_handlers) {
-    if (listed == handler) return;
+  for (const ListedHandler& listed : m_handlers) {
+    if (listed.handler == handler) return;
   }
-  m_handlers.push_back(handler);
+  m_handlers.push_back({handler, ++m_handlerRegistrations});
 }
 
 BOOL TavSystem::RemoveHandler(CTavHandler* handler) {
-  auto listed = std::find(m_handlers.begin(), m_handlers.end(), handler);
+  auto listed = std::find_if(m_handlers.begin(), m_handlers.end(),
+                             [&](const ListedHandler& entry) { return entry.handler == handler; });
   if (!handler || listed == m_handlers.end()) return FALSE;
   m_handlers.erase(listed);
   delete handler;
@@ -1067,15 +1068,19 @@ BOOL TavSystem::RemoveHandler(CTavHandler* handler) {
 
 CTavHandler* TavSystem::GetHandler(int index) const {
   if (index < 0 || index >= static_cast<int>(m_handlers.size())) return nullptr;
-  return m_handlers[index];
+  return m_handlers[index].handler;
 }
 
 void TavSystem::ForEachHandler(const std::function<void(CTavHandler*)>& call) {
   // Handlers may add and remove handlers while they are called: the ones listed when the call
   // began are called in turn, each only while it is still listed (a removed one is deleted).
-  const std::vector<CTavHandler*> handlers = m_handlers;
-  for (CTavHandler* handler : handlers) {
-    if (std::find(m_handlers.begin(), m_handlers.end(), handler) != m_handlers.end()) call(handler);
+  // A listed handler is known by its registration, not its address, which a new one may reuse.
+  const std::vector<ListedHandler> handlers = m_handlers;
+  for (const ListedHandler& entry : handlers) {
+    auto stillListed = [&](const ListedHandler& listed) {
+      return listed.registration == entry.registration;
+    };
+    if (std::any_of(m_handlers.begin(), m_handlers.end(), stillListed)) call(entry.handler);
   }
 }
 
@@ -1175,7 +1180,7 @@ void TavSystem::ClosePackage() {
 
 void TavSystem::DeleteHandlers() {
   // Emptied first, so that a handler's destructor that reaches the system finds no handler.
-  std::vector<CTavHandler*> handlers;
+  std::vector<ListedHandler> handlers;
   handlers.swap(m_handlers);
-  for (CTavHandler* handler : handlers) delete handler;
+  for (const ListedHandler& entry : handlers) delete entry.handler;
 }

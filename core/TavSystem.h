@@ -307,9 +307,16 @@ class TavSystem : public Singleton<TavSystem> {
   SkinImageMemo m_skinMemo;                  // empty outside builds
   TitleFontCache m_titleFonts;               // emptied before GDI+ stops
   std::vector<ControlFactory*> m_factories;  // owned, in registration order
-  std::vector<CTavHandler*> m_handlers;      // owned, in registration order
-  std::vector<CDlgBase*> m_dialogs;          // owned, in creation order
-  std::vector<CDlgBase*> m_dyingDialogs;     // owned: removed, deleted when they are idle
+  // A handler with the number of its registration: a handler made where a removed one lay has
+  // the same address but not the same number.
+  struct ListedHandler {
+    CTavHandler* handler;  // owned
+    unsigned registration;
+  };
+  std::vector<ListedHandler> m_handlers;  // in registration order
+  unsigned m_handlerRegistrations = 0;
+  std::vector<CDlgBase*> m_dialogs;       // owned, in creation order
+  std::vector<CDlgBase*> m_dyingDialogs;  // owned: removed, deleted when they are idle
   NOTIFYICONDATAW m_trayIcon{};
   std::vector<CString> m_indexFilesInProgress;  // keys of the index files being loaded
   struct HeldLogLine {

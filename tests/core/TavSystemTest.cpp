@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/CTavHandler.h"
@@ -25,6 +26,17 @@ class TracingHandler : public CTavHandler {
  public:
   explicit TracingHandler(std::wstring name) : m_name(std::move(name)) {}
   ~TracingHandler() override { g_trace.push_back(L"delete " + m_name); }
+  // The last freed handler's memory is given to the next one of its size, as heaps often do,
+  // so that a handler made while others are called lies where a removed one lay.
+  static void* operator new(size_t size) {
+    if (s_freed && s_freedSize == size) return std::exchange(s_freed, nullptr);
+    return ::operator new(size);
+  }
+  static void operator delete(void* memory, size_t size) {
+    if (s_freed) ::operator delete(s_freed);
+    s_freed = memory;
+    s_freedSize = size;
+  }
   void OnInit() override { g_trace.push_back(L"init " + m_name); }
   LRESULT OnTavMessage(UINT id, CString name, UINT msg, WPARAM, LPARAM) override {
     g_trace.push_back(m_name + L" got " + std::to_wstring(id) + L" " + name.GetString() + L" " +
@@ -34,6 +46,8 @@ class TracingHandler : public CTavHandler {
 
  private:
   std::wstring m_name;
+  static inline void* s_freed = nullptr;
+  static inline size_t s_freedSize = 0;
 };
 
 void ReleaseFactoryA() {
@@ -251,8 +265,7 @@ TEST_F(TavSystemTest, HandlersThatRemoveAndAddHandlersWhileCalledLeaveNoneSkippe
     int victim;  // which of a, b, c the middle one removes; -1 none
     std::vector<std::wstring> expected;
   } cases[] = {
-      {"the one before it", 0,
-       {L"b got 1 x 2", L"delete a", L"c got 1 x 2"}},
+      {"the one before it", 0, {L"b got 1 x 2", L"delete a", L"c got 1 x 2"}},
       {"the one after it", 2, {L"b got 1 x 2", L"delete c"}},
       {"none, adding many", -1, {L"b got 1 x 2", L"c got 1 x 2"}},
   };
