@@ -479,6 +479,8 @@ void CTavEdit::ShowEdit() {
   m_edit->EnableWindow(TRUE);
   m_edit->SetReadOnly(FALSE);
   m_edit->SetFocus();
+  // The edit selects all of its text when it gains the focus; typing goes on after it instead.
+  m_edit->SetSel(m_edit->GetWindowTextLength(), -1);
 }
 
 void CTavEdit::HideEdit() {
