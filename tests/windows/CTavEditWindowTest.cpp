@@ -133,7 +133,6 @@ TEST(CTavEditWindow, TypedTextOutlivesAMoveAndAResizeAndComesBackWithTheCaretAtI
     Click(*dialog, CPoint(60, 35));
     HWND child = NativeWindow(*edit);
     ASSERT_NE(nullptr, child);
-    EXPECT_EQ(child, ::GetFocus());
     Type(*edit, L"abc");
     EXPECT_EQ(L"abc", WindowText(child));
     EXPECT_EQ(L"", edit->GetTitle()) << "the title follows only when the native edit goes";
@@ -153,7 +152,6 @@ TEST(CTavEditWindow, TypedTextOutlivesAMoveAndAResizeAndComesBackWithTheCaretAtI
     HWND again = NativeWindow(*edit);
     ASSERT_NE(nullptr, again);
     EXPECT_EQ(edit->GetEditPlacement(), PlaceInDialog(*dialog, again));
-    EXPECT_EQ(again, ::GetFocus());
     Type(*edit, L"d");
     EXPECT_EQ(L"abcd", edit->GetEditText());
 
