@@ -143,15 +143,15 @@ HRESULT CTavEdit::LoadPicture(Picture& picture, const CString& value, BOOL loadi
       value.IsEmpty() ? CString() : TavSystem::Instance()->ResolveSkinReference(value);
   const bool small = &picture == &m_small;
   const BOOL loaded =
-      !reference.IsEmpty() &&
-      TavSystem::LoadByReferenceKind(
-          reference,
-          [this, small](const CString& file) {
-            return small ? SetSmallImageFile(file) : SetLeftImageFile(file);
-          },
-          [this, small](UINT id, LPCWSTR type) {
-            return small ? SetSmallImageResource(id, type) : SetLeftImageResource(id, type);
-          });
+      !reference.IsEmpty() && TavSystem::LoadByReferenceKind(
+                                  reference,
+                                  [this, small](const CString& file) {
+                                    return small ? SetSmallImageFile(file) : SetLeftImageFile(file);
+                                  },
+                                  [this, small](UINT id, LPCWSTR type) {
+                                    return small ? SetSmallImageResource(id, type)
+                                                 : SetLeftImageResource(id, type);
+                                  });
   if (!loaded) {
     TavSystem::LogEvent(4, L"Edit %s: %s \"%s\" could not be loaded", m_name, attribute, value);
     return E_FAIL;
@@ -267,8 +267,7 @@ void CTavEdit::DrawBackground(Gdiplus::Graphics& graphics) const {
                  frameHeight, kFrameBorder);
 }
 
-void CTavEdit::DrawPicture(Gdiplus::Graphics& graphics, const Picture& picture,
-                           CRect place) const {
+void CTavEdit::DrawPicture(Gdiplus::Graphics& graphics, const Picture& picture, CRect place) const {
   if (!picture.image || place.IsRectEmpty()) return;
   const int frame = picture.frameCount > m_innerState ? m_innerState : 0;
   const int width = picture.frameSize.cx;

@@ -148,6 +148,6 @@ class CTavEdit : public CControlBaseFont {
   Gdiplus::ARGB m_backColor = Gdiplus::Color::MakeARGB(255, 255, 255, 255);
   Gdiplus::ARGB m_textColor = Gdiplus::Color::MakeARGB(255, 0, 0, 0);
   Gdiplus::ARGB m_tipColor = Gdiplus::Color::MakeARGB(255, 0, 0, 0);
-  CFont m_editFont;              // made once; declared before the edit, which uses it
+  CFont m_editFont;               // made once; declared before the edit, which uses it
   std::unique_ptr<CEdit> m_edit;  // the native edit, from the first focus to the next destroy
 };

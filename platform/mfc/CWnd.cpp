@@ -449,9 +449,8 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   if (!m_hWnd) return;
   RECT window;
   ::GetWindowRect(m_hWnd, &window);
-  const CPoint position =
-      GetCenteredPosition(CSize(window.right - window.left, window.bottom - window.top),
-                          pAlternateOwner);
+  const CPoint position = GetCenteredPosition(
+      CSize(window.right - window.left, window.bottom - window.top), pAlternateOwner);
   ::SetWindowPos(m_hWnd, nullptr, position.x, position.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -26,8 +26,8 @@ CTavEdit* Edit(ControlTestHost& host, LPCWSTR name = L"e") {
 std::vector<std::vector<UINT>> Notifications(const ControlTestHost& host) {
   std::vector<std::vector<UINT>> seen;
   for (const ControlTestHost::Message& message : host.Messages()) {
-    seen.push_back({message.code, static_cast<UINT>(message.wParam),
-                    static_cast<UINT>(message.lParam)});
+    seen.push_back(
+        {message.code, static_cast<UINT>(message.wParam), static_cast<UINT>(message.lParam)});
   }
   return seen;
 }
@@ -123,8 +123,8 @@ TEST(CTavEdit, BrokenPicturesAreRefusedWithALogLineAndTheEditStillDraws) {
   ASSERT_TRUE(host.LoadControls(L"<edit name='e' pos='0,0,200,30' title='x'/>"));
   CTavEdit* edit = Edit(host);
   ASSERT_NE(nullptr, edit);
-  for (const wchar_t* name : {L"broken.png", L"empty.png", L"missing.png", L"", L"skin:nothing",
-                              L"12345"}) {
+  for (const wchar_t* name :
+       {L"broken.png", L"empty.png", L"missing.png", L"", L"skin:nothing", L"12345"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
     ASSERT_TRUE(edit->SetSmallImageFile(good.c_str()));
     const std::wstring path = *name ? folder.File(name) : L"";
@@ -144,13 +144,13 @@ TEST(CTavEdit, BrokenPicturesAreRefusedWithALogLineAndTheEditStillDraws) {
 TEST(CTavEdit, HostileAttributeValuesAreClampedOrRefusedAndTheEditStillWorks) {
   FreshSystem system;
   const std::wstring huge(1000000, L'9');
-  const std::vector<std::wstring> values = {L"",          L"garbage", L"-1", L"-2147483648",
+  const std::vector<std::wstring> values = {L"",           L"garbage", L"-1",  L"-2147483648",
                                             L"2147483647", L"1e308",   L"nan", huge};
-  const LPCWSTR names[] = {L"password", L"multiline",   L"wantreturn", L"autohscroll",
-                           L"autovscroll", L"hscroll",  L"vscroll",    L"number",
-                           L"readonly", L"maxchar",     L"crtext",     L"crback",
-                           L"crtip",    L"align",       L"valign",     L"fontwidth",
-                           L"left-image", L"small-image", L"title",    L"tip"};
+  const LPCWSTR names[] = {L"password",    L"multiline",   L"wantreturn", L"autohscroll",
+                           L"autovscroll", L"hscroll",     L"vscroll",    L"number",
+                           L"readonly",    L"maxchar",     L"crtext",     L"crback",
+                           L"crtip",       L"align",       L"valign",     L"fontwidth",
+                           L"left-image",  L"small-image", L"title",      L"tip"};
   for (const std::wstring& value : values) {
     SCOPED_TRACE(testing::PrintToString(value.substr(0, 20)));
     ControlTestHost host;

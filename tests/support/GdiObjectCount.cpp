@@ -33,4 +33,3 @@ int GdiObjectCount::Live() {
   const int second = countWith(highestSeen + 1000);
   return first == second ? first : -1;
 }
-

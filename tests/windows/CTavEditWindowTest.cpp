@@ -123,8 +123,9 @@ TEST(CTavEditWindow, TypedTextOutlivesAMoveAndAResizeAndComesBackWithTheCaretAtI
   for (Change change : {Change::kMove, Change::kResize}) {
     SCOPED_TRACE(change == Change::kMove ? "move" : "resize");
     DialogTestSystem system;
-    DialogPtr dialog = Open(L"<edit name=\"e\" pos=\"20,20,-100,50\"/>"
-                            L"<edit name=\"other\" pos=\"20,80,220,110\"/>");
+    DialogPtr dialog = Open(
+        L"<edit name=\"e\" pos=\"20,20,-100,50\"/>"
+        L"<edit name=\"other\" pos=\"20,80,220,110\"/>");
     ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
     CTavEdit* edit = Edit(*dialog);
     ASSERT_NE(nullptr, edit);
@@ -182,8 +183,8 @@ TEST(CTavEditWindow, TheNativeEditSitsOverTheTextWithAFontOfTheControlsSize) {
       // A multiline password would show the secret while it is typed.
       {L"password=\"1\" multiline=\"1\"", 7, 18, ES_PASSWORD | ES_WANTRETURN},
   };
-  const DWORD kStyleBits = ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL | ES_AUTOVSCROLL |
-                           ES_NUMBER | ES_PASSWORD;
+  const DWORD kStyleBits =
+      ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_NUMBER | ES_PASSWORD;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.attributes)));
     DialogTestSystem system;
@@ -202,8 +203,8 @@ TEST(CTavEditWindow, TheNativeEditSitsOverTheTextWithAFontOfTheControlsSize) {
     EXPECT_EQ(edit->GetID(), static_cast<UINT>(::GetDlgCtrlID(child)));
     EXPECT_EQ(c.style, static_cast<DWORD>(::GetWindowLongW(child, GWL_STYLE)) & kStyleBits);
     LOGFONTW font = {};
-    ::GetObjectW(reinterpret_cast<HGDIOBJ>(::SendMessageW(child, WM_GETFONT, 0, 0)),
-                 sizeof(font), &font);
+    ::GetObjectW(reinterpret_cast<HGDIOBJ>(::SendMessageW(child, WM_GETFONT, 0, 0)), sizeof(font),
+                 &font);
     EXPECT_EQ(c.fontHeight, font.lfHeight);
     EXPECT_EQ(134, font.lfCharSet);
   }
@@ -259,8 +260,9 @@ TEST(CTavEditWindow, DisablingOrHidingTheTypedIntoEditKeepsTheText) {
 
 TEST(CTavEditWindow, EnterIsTypedIntoTheEditAndReachesTheHandlerAsTheKeyNotification) {
   DialogTestSystem system;
-  DialogPtr dialog = Open(L"<edit name=\"e\" pos=\"20,20,220,80\" multiline=\"1\" tavmsg=\"keydown\"/>"
-                          L"<edit name=\"other\" pos=\"20,90,220,120\" wantreturn=\"0\"/>");
+  DialogPtr dialog = Open(
+      L"<edit name=\"e\" pos=\"20,20,220,80\" multiline=\"1\" tavmsg=\"keydown\"/>"
+      L"<edit name=\"other\" pos=\"20,90,220,120\" wantreturn=\"0\"/>");
   ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
   auto* handler = new DialogTestHandler;  // owned by the system
   ASSERT_TRUE(TavSystem::RegisterHandler(dialog.get(), handler, L"", FALSE));
@@ -275,8 +277,8 @@ TEST(CTavEditWindow, EnterIsTypedIntoTheEditAndReachesTheHandlerAsTheKeyNotifica
   MessagePump::Drain();
   Type(*edit, L"b");
   EXPECT_EQ(L"a\r\nb", edit->GetEditText());
-  EXPECT_THAT(handler->calls, Contains(DialogTestHandler::Call{edit->GetID(), L"e",
-                                                                NOTIFY_KEYDOWN, VK_RETURN, 0}));
+  EXPECT_THAT(handler->calls,
+              Contains(DialogTestHandler::Call{edit->GetID(), L"e", NOTIFY_KEYDOWN, VK_RETURN, 0}));
   // Another edit's hidden native edit leaves Enter to the one being typed in.
   dialog->SetFocusControl(other);
   ASSERT_NE(nullptr, NativeWindow(*other));
@@ -314,8 +316,9 @@ TEST(CTavEditWindow, OwnColoursAnswerTheNativeEditsColourQuestion) {
     EXPECT_EQ(c.colourEdit, colours != nullptr);
     HDC dc = ::GetDC(child);
     ::SetBkMode(dc, OPAQUE);
-    const LRESULT answer = ::SendMessageW(dialog->GetSafeHwnd(), WM_CTLCOLOREDIT,
-                                          reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(child));
+    const LRESULT answer =
+        ::SendMessageW(dialog->GetSafeHwnd(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                       reinterpret_cast<LPARAM>(child));
     if (colours) {
       EXPECT_EQ(reinterpret_cast<LRESULT>(colours->GetBackBrush()), answer);
       EXPECT_EQ(c.text, ::GetTextColor(dc));
@@ -333,8 +336,9 @@ TEST(CTavEditWindow, OwnColoursAnswerTheNativeEditsColourQuestion) {
 
 TEST(CTavEditWindow, APasswordIsMaskedAndNeverLogged) {
   DialogTestSystem system;
-  DialogPtr dialog = Open(L"<edit name=\"e\" pos=\"20,20,220,50\" password=\"1\" multiline=\"1\"/>"
-                          L"<edit name=\"other\" pos=\"20,80,220,110\"/>");
+  DialogPtr dialog = Open(
+      L"<edit name=\"e\" pos=\"20,20,220,50\" password=\"1\" multiline=\"1\"/>"
+      L"<edit name=\"other\" pos=\"20,80,220,110\"/>");
   ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
   CTavEdit* edit = Edit(*dialog);
   ASSERT_NE(nullptr, edit);
@@ -351,8 +355,9 @@ TEST(CTavEditWindow, APasswordIsMaskedAndNeverLogged) {
 
 TEST(CTavEditWindow, TwoHundredFocusChangesLeaveNoGdiObjectBehind) {
   DialogTestSystem system;
-  DialogPtr dialog = Open(L"<edit name=\"e\" pos=\"20,20,220,50\" crback=\"FFEEDD\"/>"
-                          L"<edit name=\"other\" pos=\"20,80,220,110\" crtext=\"112233\"/>");
+  DialogPtr dialog = Open(
+      L"<edit name=\"e\" pos=\"20,20,220,50\" crback=\"FFEEDD\"/>"
+      L"<edit name=\"other\" pos=\"20,80,220,110\" crtext=\"112233\"/>");
   ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
   CTavEdit* edit = Edit(*dialog);
   CTavEdit* other = Edit(*dialog, L"other");
@@ -381,9 +386,10 @@ TEST(CTavEditWindow, RepaintsShowEachStateOfTheBackgroundStrip) {
   ASSERT_FALSE(TestImageFile::WritePng(system.Folder(), L"strip.png", 80, 20, [&](int x, int) {
                  return colours[x / 20];
                }).empty());
-  DialogPtr dialog = Open(L"<edit name=\"e\" pos=\"20,20,220,50\" image=\"strip.png\" "
-                          L"tip=\"type here\" crtip=\"0,0,0\"/>"
-                          L"<edit name=\"other\" pos=\"20,80,220,110\" title=\"text\"/>");
+  DialogPtr dialog = Open(
+      L"<edit name=\"e\" pos=\"20,20,220,50\" image=\"strip.png\" "
+      L"tip=\"type here\" crtip=\"0,0,0\"/>"
+      L"<edit name=\"other\" pos=\"20,80,220,110\" title=\"text\"/>");
   ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
   CTavEdit* edit = Edit(*dialog);
   ASSERT_NE(nullptr, edit);
