@@ -14,6 +14,7 @@
 #include "controls/standard/CImageString.h"
 #include "controls/standard/CRectangle.h"
 #include "controls/standard/CTavButton.h"
+#include "controls/standard/CTavEdit.h"
 #include "controls/standard/CTavPicture.h"
 #include "controls/standard/CTavText.h"
 
@@ -86,6 +87,8 @@ template <>
 constexpr Creator kCreator<RecordOf(L"tabctrl")> = &CreateBuilt<CTavTabCtrl>;
 template <>
 constexpr Creator kCreator<RecordOf(L"text")> = &CreateBuilt<CTavText>;
+template <>
+constexpr Creator kCreator<RecordOf(L"edit")> = &CreateBuilt<CTavEdit>;
 template <>
 constexpr Creator kCreator<RecordOf(L"activex")> = &CreateBuilt<CTavActiveX>;
 template <>

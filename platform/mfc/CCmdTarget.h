@@ -6,10 +6,17 @@ class CCmdTarget;
 // A handler of a command map entry; entries store it cast to the base's member type.
 typedef void (CCmdTarget::*AFX_PMSG)();
 
+// How an entry's handler is called.
+enum AfxSig : UINT {
+  AfxSig_vv = 0,   // void (), the command handlers
+  AfxSig_hDu = 1,  // HBRUSH (CDC*, UINT), the reflected colour handler
+};
+
 struct AFX_MSGMAP_ENTRY {
   UINT nMessage;  // WM_COMMAND for command entries; 0 ends the table
   UINT nID;
   AFX_PMSG pfn;
+  UINT nSig;  // an AfxSig
 };
 
 struct AFX_MSGMAP {
@@ -28,6 +35,10 @@ class CCmdTarget {
 
   static const AFX_MSGMAP* GetThisMessageMap();
   virtual const AFX_MSGMAP* GetMessageMap() const;
+
+ protected:
+  // The entry of the most derived map that names the message and id, or null.
+  const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT nMessage, UINT nID) const;
 };
 
 #define DECLARE_MESSAGE_MAP()                   \
@@ -44,10 +55,10 @@ class CCmdTarget {
     typedef baseClass TheBaseClass;                   \
     static const AFX_MSGMAP_ENTRY entries[] = {
 #define ON_COMMAND(id, memberFxn) \
-  {WM_COMMAND, static_cast<UINT>(id), static_cast<AFX_PMSG>(&ThisClass::memberFxn)},
+  {WM_COMMAND, static_cast<UINT>(id), static_cast<AFX_PMSG>(&ThisClass::memberFxn), AfxSig_vv},
 
 #define END_MESSAGE_MAP()                                                           \
-  { 0, 0, nullptr }                                                                 \
+  { 0, 0, nullptr, AfxSig_vv }                                                      \
   }                                                                                 \
   ;                                                                                 \
   static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, entries}; \

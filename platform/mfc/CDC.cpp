@@ -43,3 +43,15 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) {
 HGDIOBJ CDC::SelectObject(CGdiObject* pObject) {
   return SelectObject(pObject ? pObject->m_hObject : nullptr);
 }
+
+int CDC::SetBkMode(int nBkMode) {
+  return ::SetBkMode(m_hDC, nBkMode);
+}
+
+COLORREF CDC::SetBkColor(COLORREF crColor) {
+  return ::SetBkColor(m_hDC, crColor);
+}
+
+COLORREF CDC::SetTextColor(COLORREF crColor) {
+  return ::SetTextColor(m_hDC, crColor);
+}

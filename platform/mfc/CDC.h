@@ -29,6 +29,11 @@ class CDC {
   HGDIOBJ SelectObject(HGDIOBJ hObject);
   HGDIOBJ SelectObject(CGdiObject* pObject);
 
+  // Each returns the setting before, as GDI does.
+  int SetBkMode(int nBkMode);
+  COLORREF SetBkColor(COLORREF crColor);
+  COLORREF SetTextColor(COLORREF crColor);
+
   HDC m_hDC = nullptr;
 
  private:

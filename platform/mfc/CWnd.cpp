@@ -1,11 +1,14 @@
 #include "platform/mfc/CWnd.h"
 
+#include <cstring>
 #include <cwchar>
 #include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
 
+#include "platform/mfc/CDC.h"
+#include "platform/mfc/CFont.h"
 #include "platform/mfc/CWinApp.h"
 
 namespace {
@@ -96,6 +99,11 @@ BOOL ModifyWindowLong(HWND hWnd, int index, DWORD remove, DWORD add, UINT flags)
                    SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
   }
   return TRUE;
+}
+
+// The colour questions a control asks its parent, CTLCOLOR_MSGBOX to CTLCOLOR_STATIC in order.
+bool IsColorMessage(UINT message) {
+  return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
 }
 
 // A command is a menu or accelerator command (no control) or a button click.
@@ -253,7 +261,33 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowNa
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && IsCommand(wParam, lParam) && OnCmdMsg(LOWORD(wParam))) return 0;
+  if (IsColorMessage(message)) {
+    CWnd* child = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+    LRESULT result = 0;
+    if (child && child != this && child->OnChildNotify(message, wParam, lParam, &result)) {
+      return result;
+    }
+  }
   return DefWindowProc(message, wParam, lParam);
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  return ReflectChildNotify(message, wParam, lParam, pResult);
+}
+
+BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM, LRESULT* pResult) {
+  if (!IsColorMessage(message) || !pResult) return FALSE;
+  const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_REFLECT_BASE + WM_CTLCOLOR, 0);
+  if (!entry || entry->nSig != AfxSig_hDu) return FALSE;
+  CDC dc;  // borrowed: the DC belongs to the control that asks
+  if (!dc.Attach(reinterpret_cast<HDC>(wParam))) return FALSE;
+  AFX_PMSG_CTLCOLOR handler = nullptr;
+  std::memcpy(&handler, &entry->pfn, sizeof(handler));
+  const HBRUSH brush = (this->*handler)(&dc, message - WM_CTLCOLORMSGBOX);
+  dc.Detach();
+  if (!brush) return FALSE;
+  *pResult = reinterpret_cast<LRESULT>(brush);
+  return TRUE;
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -415,9 +449,8 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   if (!m_hWnd) return;
   RECT window;
   ::GetWindowRect(m_hWnd, &window);
-  const CPoint position =
-      GetCenteredPosition(CSize(window.right - window.left, window.bottom - window.top),
-                          pAlternateOwner);
+  const CPoint position = GetCenteredPosition(
+      CSize(window.right - window.left, window.bottom - window.top), pAlternateOwner);
   ::SetWindowPos(m_hWnd, nullptr, position.x, position.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -520,6 +553,19 @@ void CWnd::GetWindowText(CString& rString) const {
   LPWSTR buffer = rString.GetBuffer(length + 1);
   const int copied = ::GetWindowTextW(m_hWnd, buffer, length + 1);
   rString.ReleaseBuffer(copied > 0 ? copied : 0);
+}
+
+int CWnd::GetWindowTextLength() const {
+  return ::GetWindowTextLengthW(m_hWnd);
+}
+
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
+  const HFONT font = pFont ? static_cast<HFONT>(pFont->GetSafeHandle()) : nullptr;
+  ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), MAKELPARAM(bRedraw, 0));
+}
+
+void CWnd::ShowScrollBar(UINT nBar, BOOL bShow) {
+  ::ShowScrollBar(m_hWnd, static_cast<int>(nBar), bShow);
 }
 
 DWORD CWnd::GetStyle() const {

@@ -15,8 +15,10 @@
 // OnTimer can never be mistaken for a handler of window timer ticks.
 #include <windows.h>
 
+#include <cstring>
 #include <functional>
 
+#include "platform/mfc/AfxTypes.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CPoint.h"
 #include "platform/mfc/CSize.h"
@@ -27,6 +29,29 @@
 #define MLF_NOIDLEMSG 0x0001
 #define MLF_NOKICKIDLE 0x0002
 #define MLF_SHOWONIDLE 0x0004
+
+class CDC;
+class CFont;
+
+// The message map entry of a child control's own colours: HBRUSH CtlColor(CDC*, UINT), called
+// with the colour message's DC and its CTLCOLOR_ kind; a null brush leaves the message to the
+// parent.
+#define ON_WM_CTLCOLOR_REFLECT() \
+  {WM_REFLECT_BASE + WM_CTLCOLOR, 0, AfxStoreColorHandler(&ThisClass::CtlColor), AfxSig_hDu},
+
+using AFX_PMSG_CTLCOLOR = HBRUSH (CCmdTarget::*)(CDC*, UINT);
+
+// An entry keeps every handler as AFX_PMSG; its signature says how to call it. The bits are
+// copied, since a cast between member function types of different signatures is not one the
+// compiler can check.
+template <class T>
+AFX_PMSG AfxStoreColorHandler(HBRUSH (T::*handler)(CDC*, UINT)) {
+  static_assert(sizeof(AFX_PMSG) == sizeof(AFX_PMSG_CTLCOLOR), "member pointers of one size");
+  const AFX_PMSG_CTLCOLOR asBase = static_cast<AFX_PMSG_CTLCOLOR>(handler);
+  AFX_PMSG stored;
+  std::memcpy(&stored, &asBase, sizeof(stored));
+  return stored;
+}
 
 class CWnd : public CCmdTarget {
  public:
@@ -71,6 +96,12 @@ class CWnd : public CCmdTarget {
   // Sees every message of the window or its children (and of the windows it owns) in the
   // modal loop before it is dispatched; TRUE consumes it.
   virtual BOOL PreTranslateMessage(MSG* pMsg);
+  // A child's notification to this window (the WM_CTLCOLOR messages) goes to the child's
+  // object first; TRUE when it handled it, with the answer in pResult.
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  // Hands a notification that came to the parent to this object's message map; TRUE when an
+  // entry handled it.
+  BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
   // Pumps the thread's messages until EndModalLoop is called or the window is destroyed;
   // returns the result given to EndModalLoop, -1 when there was none or WM_QUIT arrived
@@ -125,6 +156,10 @@ class CWnd : public CCmdTarget {
   void SetWindowText(LPCWSTR lpszString);
   int GetWindowText(LPWSTR lpszStringBuf, int nMaxCount) const;
   void GetWindowText(CString& rString) const;
+  int GetWindowTextLength() const;
+  // The window keeps the handle only: the font object must outlive the window's use of it.
+  void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+  void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
 
   DWORD GetStyle() const;
   DWORD GetExStyle() const;
