@@ -213,6 +213,12 @@ BOOL CCheckControl::OnControlMouseMove(UINT, CPoint point) {
 BOOL CCheckControl::OnControlLButtonDown(UINT, CPoint point) {
   if (m_disabled || !m_rect.PtInRect(point)) return FALSE;
   m_press = TRUE;
+  // The dialog makes the pressed control its focus control without telling it, as it does for
+  // a button; without the flag a clicked box would ignore the Space that follows.
+  if (!m_focused) {
+    m_focused = TRUE;
+    UpdateControl(TRUE);
+  }
   return ChangeState(StateFor(m_check, TRUE));
 }
 
