@@ -243,7 +243,8 @@ BOOL CCheckControl::OnControlLButtonUp(UINT, CPoint point) {
 
 BOOL CCheckControl::OnControlKeyDown(UINT key, UINT, UINT modifier) {
   if (m_disabled) return FALSE;
-  const bool shortcut = m_shortcutKey != 0 && key == m_shortcutKey && modifier == m_shortcutModifier;
+  const bool shortcut =
+      m_shortcutKey != 0 && key == m_shortcutKey && modifier == m_shortcutModifier;
   const bool space = m_focused && key == VK_SPACE && modifier == 0;
   if (!shortcut && !space) return FALSE;
   OnKeyCheck();

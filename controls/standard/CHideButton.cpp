@@ -38,8 +38,8 @@ void CHideButton::LayOut(int width, int height) {
   m_labelSize = MeasureText(m_labelText, TRUE);
   const CSize title = MeasureText(m_text, TRUE);
   if (title.cx <= 0 || title.cy <= 0) return;
-  const int left = static_cast<int>(
-      (std::min)(static_cast<long long>(m_labelSize.cx) + kLabelGap, static_cast<long long>(width)));
+  const int left = static_cast<int>((std::min)(static_cast<long long>(m_labelSize.cx) + kLabelGap,
+                                               static_cast<long long>(width)));
   m_titleBox = CRect(left, 0, left + title.cx, title.cy);
 }
 

@@ -33,10 +33,9 @@ void CLinkButton::LayOut(int width, int height) {
 
 void CLinkButton::DrawFrameContent(Gdiplus::Graphics& graphics, int frame, int left) {
   if (m_titleBox.IsRectEmpty()) return;
-  const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(left),
-                           static_cast<Gdiplus::REAL>(m_titleBox.top),
-                           static_cast<Gdiplus::REAL>(m_width),
-                           static_cast<Gdiplus::REAL>(m_titleBox.Height()));
+  const Gdiplus::RectF box(
+      static_cast<Gdiplus::REAL>(left), static_cast<Gdiplus::REAL>(m_titleBox.top),
+      static_cast<Gdiplus::REAL>(m_width), static_cast<Gdiplus::REAL>(m_titleBox.Height()));
   DrawText(graphics, m_text, box, StateColour(frame), FALSE);
 }
 

@@ -36,8 +36,10 @@ HRESULT CTavProgress::SetAttribute(const CString& name, const CString& value, BO
   if (name == L"max-value") {
     m_maxValue = StrToIntW(value);
     if (m_maxValue <= 0) {
-      TavSystem::LogEvent(4, L"Progress %s: max-value=\"%s\" is not positive; only the track is "
-                             L"drawn", m_name, value);
+      TavSystem::LogEvent(4,
+                          L"Progress %s: max-value=\"%s\" is not positive; only the track is "
+                          L"drawn",
+                          m_name, value);
     }
     return 1;
   }
@@ -53,8 +55,7 @@ HRESULT CTavProgress::SetAttribute(const CString& name, const CString& value, BO
   if (name == L"head-len") {
     m_headLength = StrToIntW(value);
     if (m_headLength < 0) {
-      TavSystem::LogEvent(4, L"Progress %s: head-len=\"%s\" is negative; 0 is used", m_name,
-                          value);
+      TavSystem::LogEvent(4, L"Progress %s: head-len=\"%s\" is negative; 0 is used", m_name, value);
       m_headLength = 0;
     }
     return 1;
@@ -211,8 +212,8 @@ void CTavProgress::Build(CDC& cache, int width, int height) {
 
 void CTavProgress::DrawImages(Gdiplus::Graphics& graphics, int width, int height, int fill) {
   if (m_backImage) {
-    DrawImageFrameMid(&graphics, m_backImage.get(), CRect(0, 0, width, height), 0, 0,
-                      m_backSize.cx, m_backSize.cy, m_headLength, 0, m_headLength, 0);
+    DrawImageFrameMid(&graphics, m_backImage.get(), CRect(0, 0, width, height), 0, 0, m_backSize.cx,
+                      m_backSize.cy, m_headLength, 0, m_headLength, 0);
   }
   if (fill <= 0) return;
   DrawImageFrameMid(&graphics, m_foreImage.get(), CRect(0, 0, fill, height), 0, 0, m_foreSize.cx,

@@ -75,7 +75,7 @@ class CTavProgress : public CControlBaseFont {
 
   int m_value = 0;
   int m_maxValue = kDefaultMaxValue;
-  int m_tickCount = 0;  // ticks since the last step
+  int m_tickCount = 0;                        // ticks since the last step
   int m_ticksPerStep = kDefaultTicksPerStep;  // 1 or more
   int m_headLength = 0;                       // 0 or more
   Gdiplus::ARGB m_textColor = Gdiplus::Color::MakeARGB(254, 128, 128, 128);

@@ -189,10 +189,9 @@ TEST(CCheckButton, SpaceAndShortcutToggleOnlyAnEnabledBox) {
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::PrintToString(std::wstring(type)) + " " + c.what);
       ControlTestHost host;
-      const std::wstring xml = L"<" + std::wstring(type) + L" name='c' pos='0,0,100,20'" +
-                               (*c.shortcut ? L" shortcut='" + std::wstring(c.shortcut) + L"'"
-                                            : std::wstring()) +
-                               L"/>";
+      const std::wstring xml =
+          L"<" + std::wstring(type) + L" name='c' pos='0,0,100,20'" +
+          (*c.shortcut ? L" shortcut='" + std::wstring(c.shortcut) + L"'" : std::wstring()) + L"/>";
       ASSERT_TRUE(host.LoadControls(xml.c_str()));
       auto* control = dynamic_cast<CCheckControl*>(host.FindControl(L"c"));
       if (c.focused) {

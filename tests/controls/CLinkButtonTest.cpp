@@ -28,8 +28,9 @@ TEST(CLinkButton, OnlyTheDrawnTitleReactsAndAClickOpensTheHrefFirst) {
   FreshSystem system;
   RecordedLaunches recorded;
   ControlTestHost host;
-  ASSERT_TRUE(host.LoadControls(L"<linkbtn name='l' pos='10,10,190,40' title='Home page' "
-                                L"href='https://example.org/' align='center' valign='middle'/>"));
+  ASSERT_TRUE(
+      host.LoadControls(L"<linkbtn name='l' pos='10,10,190,40' title='Home page' "
+                        L"href='https://example.org/' align='center' valign='middle'/>"));
   CLinkButton* link = Link(host);
   ASSERT_NE(nullptr, link);
   EXPECT_TRUE(link->GetTitleRect().IsRectEmpty());
@@ -68,8 +69,9 @@ TEST(CLinkButton, OnlyTheDrawnTitleReactsAndAClickOpensTheHrefFirst) {
 TEST(CLinkButton, AnEmptyHrefOrAShortcutOpensNothing) {
   FreshSystem system;
   RecordedLaunches recorded;
-  for (LPCWSTR xml : {L"<linkbtn name='l' pos='0,0,100,20' title='x'/>",
-                      L"<linkbtn name='l' pos='0,0,100,20' title='x' href='a.txt' shortcut='F2'/>"}) {
+  for (LPCWSTR xml :
+       {L"<linkbtn name='l' pos='0,0,100,20' title='x'/>",
+        L"<linkbtn name='l' pos='0,0,100,20' title='x' href='a.txt' shortcut='F2'/>"}) {
     ControlTestHost host;
     ASSERT_TRUE(host.LoadControls(xml));
     ASSERT_TRUE(host.Repaint());

@@ -60,12 +60,18 @@ TEST(CTavProgress, FillWidthIsTheValuesShareInSixtyFourBits) {
   const struct {
     int width, value, maximum, fill;
   } cases[] = {
-      {100, 45, 100, 45},        {100, 0, 100, 0},
-      {100, 100, 100, 100},      {100, 150, 100, 100},
-      {100, -5, 100, 0},         {100, 5, 0, 0},
-      {100, 5, -10, 0},          {300, 150000000, 200000000, 225},
-      {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {INT_MAX, 1, INT_MAX, 1},
-      {0, 50, 100, 0},           {-20, 50, 100, 0},
+      {100, 45, 100, 45},
+      {100, 0, 100, 0},
+      {100, 100, 100, 100},
+      {100, 150, 100, 100},
+      {100, -5, 100, 0},
+      {100, 5, 0, 0},
+      {100, 5, -10, 0},
+      {300, 150000000, 200000000, 225},
+      {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+      {INT_MAX, 1, INT_MAX, 1},
+      {0, 50, 100, 0},
+      {-20, 50, 100, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.fill, CTavProgress::CalcFillWidth(c.width, c.value, c.maximum))
@@ -116,9 +122,9 @@ TEST(CTavProgress, DrawsTheFillAsWideAsTheValuesShare) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.attributes));
     ControlTestHost host;
-    ASSERT_TRUE(host.LoadControls((L"<progress name='p' pos='0,0,100,10' image='" + strip +
-                                   L"' " + c.attributes + L"/>")
-                                      .c_str()));
+    ASSERT_TRUE(host.LoadControls(
+        (L"<progress name='p' pos='0,0,100,10' image='" + strip + L"' " + c.attributes + L"/>")
+            .c_str()));
     ASSERT_TRUE(host.Repaint());
     EXPECT_EQ(c.fill, FillEnd(host, 5, 100));
     if (c.fill < 100) {
@@ -136,10 +142,10 @@ TEST(CTavProgress, ForeAndBackImagesReplaceTheStrip) {
   const std::wstring fore = TestImageFile::WritePng(system.Folder(), L"fore.png", 10, 10,
                                                     [](int, int) { return 0xFFFFFF00; });
   ControlTestHost host;
-  ASSERT_TRUE(host.LoadControls((L"<progress name='p' pos='0,0,100,10' value='30' image='" +
-                                 strip + L"' img-back='" + back + L"' img-fore='" + fore +
-                                 L"' head-len='2'/>")
-                                    .c_str()));
+  ASSERT_TRUE(
+      host.LoadControls((L"<progress name='p' pos='0,0,100,10' value='30' image='" + strip +
+                         L"' img-back='" + back + L"' img-fore='" + fore + L"' head-len='2'/>")
+                            .c_str()));
   ASSERT_TRUE(host.Repaint());
   EXPECT_EQ(0xFFFF00u, host.PixelRgb(15, 5));
   EXPECT_EQ(0xFFFF00u, host.PixelRgb(29, 5));
@@ -204,8 +210,7 @@ TEST(CTavProgress, ValueTextShowsAPercentOnlyForAMaximumOfAHundred) {
   for (const auto& c : cases) {
     ControlTestHost host;
     ASSERT_TRUE(host.LoadControls(
-        (L"<progress name='p' pos='0,0,100,10' show-text='1' " + std::wstring(c.attributes) +
-         L"/>")
+        (L"<progress name='p' pos='0,0,100,10' show-text='1' " + std::wstring(c.attributes) + L"/>")
             .c_str()));
     EXPECT_STREQ(c.text, Bar(host)->GetValueText().GetString());
     EXPECT_TRUE(host.Repaint());

@@ -68,7 +68,8 @@ TEST(CTavRadioButton, AGroupIsOneChoiceAmongItsSiblings) {
   FreshSystem system;
   ControlTestHost host;
   ASSERT_TRUE(LoadPanels(host, kGroups));
-  for (LPCWSTR name : {L"a", L"b", L"c", L"d", L"e", L"f", L"h"}) ASSERT_NE(nullptr, Radio(host, name));
+  for (LPCWSTR name : {L"a", L"b", L"c", L"d", L"e", L"f", L"h"})
+    ASSERT_NE(nullptr, Radio(host, name));
   EXPECT_EQ("aefh", Checked(host));
   EXPECT_STREQ(L"va", Radio(host, L"b")->GetGroupValue().GetString());
 
@@ -132,10 +133,11 @@ TEST(CTavRadioButton, SetCheckIsRefusedWhileDisabledAndUncheckingChoosesNoOther)
 TEST(CTavRadioButton, TheLastCheckInTheXmlWins) {
   FreshSystem system;
   ControlTestHost host;
-  ASSERT_TRUE(LoadPanels(host,
-      L"<div name='p' pos='0,0,200,100'>"
-      L"<radiobtn name='x' group='[none]' pos='0,0,50,10' check='true'/>"
-      L"<radiobtn name='y' group='[none]' pos='0,10,50,20' check='true'/></div>"));
+  ASSERT_TRUE(
+      LoadPanels(host,
+                 L"<div name='p' pos='0,0,200,100'>"
+                 L"<radiobtn name='x' group='[none]' pos='0,0,50,10' check='true'/>"
+                 L"<radiobtn name='y' group='[none]' pos='0,10,50,20' check='true'/></div>"));
   EXPECT_FALSE(Radio(host, L"x")->GetCheck());
   EXPECT_TRUE(Radio(host, L"y")->GetCheck());
 }

@@ -23,7 +23,8 @@ std::vector<UINT> Codes(const ControlTestHost& host) {
 // A pixel close to the colour (text edges are smoothed).
 bool Near(DWORD rgb, DWORD colour) {
   for (int shift : {16, 8, 0}) {
-    if (std::abs(static_cast<int>((rgb >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) > 40) {
+    if (std::abs(static_cast<int>((rgb >> shift) & 0xFF) -
+                 static_cast<int>((colour >> shift) & 0xFF)) > 40) {
       return false;
     }
   }

@@ -14,9 +14,8 @@
 namespace {
 
 std::vector<std::wstring> HostileValues() {
-  return {L"",         L"garbage", L"-1",  L"-2147483648", L"2147483647",
-          L"1e308",    L"nan",     L"0,0", L"255,255,255,255,255",
-          std::wstring(1000000, L'9')};
+  return {L"",      L"garbage", L"-1",  L"-2147483648",         L"2147483647",
+          L"1e308", L"nan",     L"0,0", L"255,255,255,255,255", std::wstring(1000000, L'9')};
 }
 
 struct Type {
@@ -111,8 +110,8 @@ TEST(StandardButtonsHostile, HostileSizesDrawNothingOutside) {
     for (LPCWSTR pos : {L"10,10,10,10", L"10,10,11,11", L"50,30,10,10", L"10,10,-0,-0"}) {
       SCOPED_TRACE(testing::PrintToString(std::wstring(type.element) + L" " + pos));
       ControlTestHost host;
-      ASSERT_TRUE(host.LoadControls((L"<" + std::wstring(type.element) + L" name='c' pos='" +
-                                     pos + L"' title='Title' text='Label' value='50'/>")
+      ASSERT_TRUE(host.LoadControls((L"<" + std::wstring(type.element) + L" name='c' pos='" + pos +
+                                     L"' title='Title' text='Label' value='50'/>")
                                         .c_str()));
       CControlBase* control = host.FindControl(L"c");
       ASSERT_NE(nullptr, control);

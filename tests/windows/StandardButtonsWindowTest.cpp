@@ -63,8 +63,7 @@ class StandardButtonsWindow : public testing::Test {
     ASSERT_FALSE(TestImageFile::WritePng(m_system.Folder(), L"bar.png", 20, 10, [](int x, int) {
                    return 0xFF000000 | (x < 10 ? kTrack : kFill);
                  }).empty());
-    m_dialog.reset(
-        TavSystem::CreateXmlDialog(kDialog, nullptr, L"", FALSE, kTemplate, FALSE));
+    m_dialog.reset(TavSystem::CreateXmlDialog(kDialog, nullptr, L"", FALSE, kTemplate, FALSE));
     ASSERT_TRUE(m_dialog && m_dialog->GetSafeHwnd());
     ::SetWindowPos(m_dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -134,11 +133,13 @@ TEST_F(StandardButtonsWindow, CheckBoxShowsEachStateInARealRepaint) {
       {"clicked", [&] { Click(50, 20); }, 4, L"chkbtn-checked-hover"},
       {"left", [&] { Send(WM_MOUSEMOVE, 200, 190); }, 2, L"chkbtn-checked"},
       {"disabled checked", [&] { box->SetDisable(TRUE); }, 5, L"chkbtn-checked-disabled"},
-      {"disabled", [&] {
+      {"disabled",
+       [&] {
          box->SetDisable(FALSE);
          box->SetCheck(FALSE);
          box->SetDisable(TRUE);
-       }, 3, L"chkbtn-disabled"},
+       },
+       3, L"chkbtn-disabled"},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
