@@ -10,13 +10,19 @@
 #include "controls/hosted/CTavActiveX.h"
 #include "controls/hosted/CTavWebBrowserCtrl.h"
 #include "controls/standard/CArea.h"
+#include "controls/standard/CCheckButton.h"
+#include "controls/standard/CHideButton.h"
 #include "controls/standard/CImageButton.h"
 #include "controls/standard/CImageString.h"
+#include "controls/standard/CLinkButton.h"
 #include "controls/standard/CRectangle.h"
 #include "controls/standard/CTavButton.h"
 #include "controls/standard/CTavEdit.h"
 #include "controls/standard/CTavPicture.h"
+#include "controls/standard/CTavProgress.h"
+#include "controls/standard/CTavRadioButton.h"
 #include "controls/standard/CTavText.h"
+#include "controls/standard/CTextButton.h"
 
 namespace {
 
@@ -69,6 +75,18 @@ template <>
 constexpr Creator kCreator<RecordOf(L"button")> = &CreateBuilt<CTavButton>;
 template <>
 constexpr Creator kCreator<RecordOf(L"imgbtn")> = &CreateBuilt<CImageButton>;
+template <>
+constexpr Creator kCreator<RecordOf(L"chkbtn")> = &CreateBuilt<CCheckButton>;
+template <>
+constexpr Creator kCreator<RecordOf(L"radiobtn")> = &CreateBuilt<CTavRadioButton>;
+template <>
+constexpr Creator kCreator<RecordOf(L"hidebtn")> = &CreateBuilt<CHideButton>;
+template <>
+constexpr Creator kCreator<RecordOf(L"linkbtn")> = &CreateBuilt<CLinkButton>;
+template <>
+constexpr Creator kCreator<RecordOf(L"textbtn")> = &CreateBuilt<CTextButton>;
+template <>
+constexpr Creator kCreator<RecordOf(L"progress")> = &CreateBuilt<CTavProgress>;
 template <>
 constexpr Creator kCreator<RecordOf(L"img")> = &CreateBuilt<CTavPicture>;
 template <>

@@ -1,6 +1,7 @@
 #include "windows/CDlgBase.h"
 
 #include <shellapi.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <array>
@@ -8,7 +9,10 @@
 
 #include "controls/base/CControlBaseFont.h"
 #include "controls/base/DispatchScope.h"
+#include "controls/standard/CCheckButton.h"
 #include "controls/standard/CTavPicture.h"
+#include "controls/standard/CTavProgress.h"
+#include "controls/standard/CTavRadioButton.h"
 #include "core/CTavHandler.h"
 #include "core/IBaseTask.h"
 #include "core/ImageHelpers.h"
@@ -369,12 +373,29 @@ void CDlgBase::ApplyControlValues() {
     } else if (attribute == L"image" && fontControl) {
       fontControl->OnAttributeImage(value.value, TRUE);
     } else if (attribute == L"check" || attribute == L"value") {
-      // Check buttons, radio buttons and combo boxes take these; none of them is built in yet.
-      TavSystem::LogEvent(2, L"CDlgBase: \"%s\" of %s is not applied: %s has no such value",
-                          attribute, value.controlName, control->GetClassName());
+      ApplyCheckOrValue(*control, value);
     }
   }
   m_pendingValues.clear();
+}
+
+void CDlgBase::ApplyCheckOrValue(CControlBase& control, const ControlValueInfo& value) {
+  const bool check = value.attribute == L"check";
+  if (check && control.IsClass(CCheckButton::ElementName())) {
+    static_cast<CCheckButton&>(control).SetCheck(value.value == L"true");
+    return;
+  }
+  if (check && control.IsClass(CTavRadioButton::ElementName())) {
+    static_cast<CTavRadioButton&>(control).SetCheck(value.value == L"true");
+    return;
+  }
+  if (!check && control.IsClass(CTavProgress::ElementName())) {
+    static_cast<CTavProgress&>(control).SetProgress(StrToIntW(value.value));
+    return;
+  }
+  LPCWSTR className = control.GetClassName();
+  TavSystem::LogEvent(2, L"CDlgBase: \"%s\" of %s is not applied: %s has no such value",
+                      value.attribute, value.controlName, CString(className ? className : L"?"));
 }
 
 void CDlgBase::SetControlValue(const CString& controlName, const CString& attribute,

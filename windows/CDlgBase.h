@@ -191,6 +191,9 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void AddFramePicture(CRect clientRect);
   void CreateShadow();
   void ApplyControlValues();
+  // "check" on a check box or radio button, "value" on a progress bar; a log line for a
+  // control that takes no such value.
+  void ApplyCheckOrValue(CControlBase& control, const ControlValueInfo& value);
   // The dialog's file name, or that it comes from inline XML, for log lines.
   CString XmlSourceName() const;
   // The size asked for, where a width or height of 0 or less (which would make a window nobody

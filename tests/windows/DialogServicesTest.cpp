@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "controls/base/CControlBaseFont.h"
+#include "controls/standard/CCheckButton.h"
+#include "controls/standard/CTavProgress.h"
+#include "controls/standard/CTavRadioButton.h"
 #include "core/CTavHandler.h"
 #include "core/TavSystem.h"
 #include "tests/support/ClientPicture.h"
@@ -559,6 +562,45 @@ TEST(DialogServices, QueuedValuesApplyAtInitialisationByTheirTable) {
   EXPECT_EQ(0, dialog->FindControl(L"a")->GetRect().left);
   dialog->SetControlValue(L"a", L"visible", L"1");  // after initialisation: no effect
   EXPECT_FALSE(dialog->FindControl(L"a")->GetVisible());
+}
+
+TEST(DialogServices, QueuedChecksAndValuesApplyToTheControlsThatTakeThem) {
+  DialogTestSystem system(Package());
+  CDlgBase* dialog = TavSystem::CreateXmlDialog(
+      DialogXml(L"",
+                L"<body><radiobtn name=\"ie\" group=\"web\" value=\"ie\" pos=\"0,0,50,10\" "
+                L"check=\"true\"/><radiobtn name=\"wke\" group=\"web\" value=\"wke\" "
+                L"pos=\"0,10,50,20\"/><chkbtn name=\"box\" pos=\"0,20,50,30\"/>"
+                L"<chkbtn name=\"off\" pos=\"0,30,50,40\" disable=\"1\"/>"
+                L"<progress name=\"bar\" pos=\"0,40,50,50\"/>"
+                L"<button name=\"b\" pos=\"60,0,100,20\"/></body>")
+          .c_str(),
+      nullptr, L"", TRUE, kTemplate, FALSE);
+  ASSERT_TRUE(dialog);
+  DialogPtr owner(dialog);
+  // As the options dialog queues them: one "true", the others "false".
+  dialog->SetControlValue(L"ie", L"check", L"false");
+  dialog->SetControlValue(L"wke", L"check", L"true");
+  dialog->SetControlValue(L"box", L"check", L"1");  // only "true" checks
+  dialog->SetControlValue(L"box", L"check", L"true");
+  dialog->SetControlValue(L"off", L"check", L"true");  // disabled: refused
+  dialog->SetControlValue(L"bar", L"value", L"40");
+  dialog->SetControlValue(L"b", L"check", L"true");
+  ASSERT_TRUE(dialog->Create(kTemplate));
+
+  auto* ie = dynamic_cast<CTavRadioButton*>(dialog->FindControl(L"ie"));
+  auto* wke = dynamic_cast<CTavRadioButton*>(dialog->FindControl(L"wke"));
+  ASSERT_TRUE(ie && wke);
+  EXPECT_FALSE(ie->GetCheck());
+  EXPECT_TRUE(wke->GetCheck());
+  EXPECT_STREQ(L"wke", ie->GetGroupValue().GetString());
+  EXPECT_TRUE(dynamic_cast<CCheckButton*>(dialog->FindControl(L"box"))->GetCheck());
+  EXPECT_FALSE(dynamic_cast<CCheckButton*>(dialog->FindControl(L"off"))->GetCheck());
+  EXPECT_EQ(40, dynamic_cast<CTavProgress*>(dialog->FindControl(L"bar"))->GetProgress());
+  const std::string log = system.Log();
+  EXPECT_THAT(log, HasSubstr("\"check\" of b is not applied: button has no such value"));
+  EXPECT_THAT(log, testing::Not(HasSubstr("of ie is not applied")));
+  EXPECT_THAT(log, testing::Not(HasSubstr("of bar is not applied")));
 }
 
 TEST(DialogServices, FindDialogControlLooksInTheBodyThenTheBase) {
