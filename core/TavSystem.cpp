@@ -741,6 +741,15 @@ CControlBase* TavSystem::CreateControlByName(LPCWSTR elementName, HWND window, C
   return nullptr;
 }
 
+std::vector<CString> TavSystem::GetControlTypeNames() const {
+  std::vector<CString> names;
+  for (const ControlFactory* factory : m_factories) {
+    const LPCWSTR typeName = factory->GetTypeName ? factory->GetTypeName() : nullptr;
+    if (typeName) names.push_back(typeName);
+  }
+  return names;
+}
+
 void TavSystem::FreeControlFactories() {
   for (ControlFactory* factory : m_factories) {
     if (factory->Release) factory->Release();

@@ -148,6 +148,9 @@ class TavSystem : public Singleton<TavSystem> {
   void RegisterControlFactory(ControlFactory* factory);  // takes ownership
   BOOL UnregisterControlFactory(LPCWSTR elementName);
   static CControlBase* CreateControlByName(LPCWSTR elementName, HWND window, CTavObject* parent);
+  // The element names of the registered types, in registration order (types without a name
+  // left out); a name may belong to a type whose class makes nothing yet.
+  std::vector<CString> GetControlTypeNames() const;
   void FreeControlFactories();
 
   // Dialogs and handlers. Dialog 0 is the main dialog.
