@@ -550,6 +550,14 @@ void CControlBase::CreateMemDC(CDC& source, int width, int height) {
     return;
   }
   ReleaseMemDC();
+  if (static_cast<long long>(width) * height > kMaxCachePixels) {
+    if (m_refusedCache != CSize(width, height)) {
+      m_refusedCache = CSize(width, height);
+      TavSystem::LogEvent(4, L"Control %s: a drawing surface of %d x %d is too large", m_name,
+                          width, height);
+    }
+    return;
+  }
   // A surface that cannot be made (a huge size) leaves the cache invalid, so the next paint
   // tries again instead of drawing into nothing.
   HBITMAP bitmap = CreateCompatibleBitmap(source.GetSafeHdc(), width, height);

@@ -59,8 +59,12 @@ void CTavButton::SetFade(BOOL animate, int stepCount) {
 }
 
 void CTavButton::SetFadeStepCount(int count) {
-  // Frame numbers (states first, then the steps) must stay countable in an int.
-  m_fadeStepCount = count < 0 ? 0 : (std::min)(count, INT_MAX - kStateCount);
+  // Each step is a frame of the button's size in its cache and a tick of the animation timer.
+  if (count > kMaxFadeSteps) {
+    TavSystem::LogEvent(4, L"Button %s: %d fade steps are more than %d, %d are used", m_name,
+                        count, kMaxFadeSteps, kMaxFadeSteps);
+  }
+  m_fadeStepCount = (std::max)(0, (std::min)(count, kMaxFadeSteps));
   if (m_fadeStep > m_fadeStepCount) m_fadeStep = m_fadeStepCount;
 }
 

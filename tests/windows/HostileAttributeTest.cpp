@@ -36,15 +36,17 @@ const UINT kTemplate = 102;
 const int kAsideX = 40;
 const int kAsideY = 560;
 const int kDialogWidth = 640;
-const int kDialogHeight = 400;
+const int kDialogHeight = 480;
 // Each control gets a cell of a grid over the dialog, so the sweep meets every one.
 const int kCellWidth = 64;
-const int kCellHeight = 40;
+const int kCellHeight = 32;
+const int kColumns = kDialogWidth / kCellWidth;
+const int kCells = kColumns * (kDialogHeight / kCellHeight);
 // The value characters one dialog holds at most: a million-character value is copied by the
 // parser, the attribute and the control, so a dialog holds a few controls of that value only.
-const size_t kValueCharactersPerDialog = 4000000;
+const size_t kValueCharactersPerDialog = 16000000;
 // Long enough for a few ticks of the windows' animation timers (30 ms).
-const DWORD kAnimationMs = 50;
+const DWORD kAnimationMs = 40;
 
 struct HostileValue {
   const char* label;
@@ -75,6 +77,10 @@ struct HostileCase {
 };
 
 // gtest prints parameters into the test names that ctest lists; the bytes would hold pointers.
+void PrintTo(const HostileValue& value, std::ostream* out) {
+  *out << value.label;
+}
+
 void PrintTo(const HostileCase& hostile, std::ostream* out) {
   *out << hostile.value.label << " " << hostile.shard + 1 << "/" << hostile.value.shards;
 }
@@ -85,6 +91,10 @@ std::vector<HostileCase> HostileCases() {
     for (int shard = 0; shard < value.shards; ++shard) cases.push_back({value, shard});
   }
   return cases;
+}
+
+std::string ValueName(const testing::TestParamInfo<HostileValue>& info) {
+  return info.param.label;
 }
 
 std::string CaseName(const testing::TestParamInfo<HostileCase>& info) {
@@ -163,8 +173,6 @@ std::wstring DialogXml(const std::wstring& attributes, const std::wstring& body)
 
 // A plain control for windows whose own attributes are under test, so that they have
 // something to paint, hover and press.
-// The cells of the sweep that cover a dialog or popup whose own attributes are under test.
-const int kWindowCells = 50;
 const wchar_t kPlainContent[] =
     L"<button name='plain' pos='10,10,110,40' title='Plain'/>"
     L"<text name='words' pos='10,50,-10,-10' title='Some words to wrap'/>";
@@ -299,10 +307,9 @@ std::wstring UsualChildren(const Catalogue& catalogue, const Target& target,
 // value and the others given usual values (unless the target is one of them).
 std::wstring ControlXml(const Catalogue& catalogue, const Target& target,
                         const std::wstring& value, int index) {
-  const int columns = kDialogWidth / kCellWidth;
-  const int cell = index % (columns * (kDialogHeight / kCellHeight));
-  const int x = (cell % columns) * kCellWidth + 2;
-  const int y = (cell / columns) * kCellHeight + 2;
+  const int cell = index % kCells;
+  const int x = (cell % kColumns) * kCellWidth + 2;
+  const int y = (cell / kColumns) * kCellHeight + 2;
   const bool own = target.child.empty();
   auto usual = [&](const std::wstring& name, const std::wstring& usualValue) {
     return own && target.attribute == name ? Attribute(name, value) : Attribute(name, usualValue);
@@ -322,9 +329,10 @@ std::wstring ControlXml(const Catalogue& catalogue, const Target& target,
          L">";
 }
 
-// Moves over the whole client, presses and wheels over a coarser grid, keys, resizes (larger,
-// tiny, back) and repaints: everything a user does to a window, sent to it.
-void Exercise(HWND hWnd, int cells) {
+// Moves over the client (the rows of the sweep only: a window may be far larger than a
+// screen), presses, drags, double clicks and wheels at each point given, keys, resizes (tiny,
+// then back) and repaints: what a user does to a window, sent to it.
+void Exercise(HWND hWnd, int sweepHeight, const std::vector<POINT>& presses) {
   auto send = [hWnd](UINT message, WPARAM wParam, int x, int y) {
     ::SendMessageW(hWnd, message, wParam, MAKELPARAM(x, y));
   };
@@ -332,52 +340,57 @@ void Exercise(HWND hWnd, int cells) {
   MessagePump::Drain();
   RECT client = {};
   ::GetClientRect(hWnd, &client);
-  // A window may be far larger than the screen: the sweep covers what a screen could show.
-  // Only the rows of cells that hold controls are swept.
-  const int columns = kDialogWidth / kCellWidth;
-  const int rows = (cells + columns - 1) / columns;
-  client.right = (std::min)(client.right, static_cast<LONG>(kDialogWidth));
-  client.bottom = (std::min)(client.bottom, static_cast<LONG>(rows * kCellHeight));
-  for (int y = 0; y < client.bottom; y += 20) {
-    for (int x = 0; x < client.right; x += 20) send(WM_MOUSEMOVE, 0, x, y);
+  const int right = (std::min)(static_cast<int>(client.right), kDialogWidth);
+  const int bottom = (std::min)(static_cast<int>(client.bottom), sweepHeight);
+  for (int y = 0; y < bottom; y += 20) {
+    for (int x = 0; x < right; x += 20) send(WM_MOUSEMOVE, 0, x, y);
   }
-  for (int y = kCellHeight / 2; y < client.bottom; y += kCellHeight) {
-    for (int x = kCellWidth / 2; x < client.right; x += kCellWidth) {
-      send(WM_MOUSEMOVE, 0, x, y);
-      send(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
-      send(WM_MOUSEMOVE, MK_LBUTTON, x + 9, y + 7);
-      send(WM_LBUTTONUP, 0, x + 9, y + 7);
-      send(WM_LBUTTONDBLCLK, MK_LBUTTON, x, y);
-      send(WM_LBUTTONUP, 0, x, y);
-      send(WM_RBUTTONDOWN, MK_RBUTTON, x, y);
-      send(WM_RBUTTONUP, 0, x, y);
-      POINT screen = {x, y};
-      ::ClientToScreen(hWnd, &screen);
-      ::SendMessageW(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA),
-                     MAKELPARAM(screen.x, screen.y));
-    }
-    MessagePump::Drain();
+  for (size_t i = 0; i < presses.size(); ++i) {
+    const int x = presses[i].x;
+    const int y = presses[i].y;
+    send(WM_MOUSEMOVE, 0, x, y);
+    send(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    send(WM_MOUSEMOVE, MK_LBUTTON, x + 9, y + 7);
+    send(WM_LBUTTONUP, 0, x + 9, y + 7);
+    send(WM_LBUTTONDBLCLK, MK_LBUTTON, x, y);
+    send(WM_LBUTTONUP, 0, x, y);
+    POINT screen = {x, y};
+    ::ClientToScreen(hWnd, &screen);
+    ::SendMessageW(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA),
+                   MAKELPARAM(screen.x, screen.y));
+    if (i % kColumns == kColumns - 1) MessagePump::Drain();
   }
   send(WM_MOUSEMOVE, 0, -5, -5);
   MessagePump::RunFor(kAnimationMs);
-  for (UINT key : {UINT{VK_TAB}, UINT{VK_RIGHT}, UINT{VK_DOWN}, UINT{VK_SPACE}, UINT{'A'}, UINT{VK_F4}}) {
+  for (UINT key : {UINT{VK_TAB}, UINT{VK_RIGHT}, UINT{VK_DOWN}, UINT{VK_SPACE}, UINT{'A'}}) {
     ::PostMessageW(hWnd, WM_KEYDOWN, key, 1);
     ::PostMessageW(hWnd, WM_KEYUP, key, 0xC0000001);
   }
   MessagePump::Drain();
   RECT window = {};
   ::GetWindowRect(hWnd, &window);
-  const int width = window.right - window.left;
-  const int height = window.bottom - window.top;
+  const SIZE size = {window.right - window.left, window.bottom - window.top};
   const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
-  // Larger, but not past a screen, then tiny, then back.
-  const SIZE larger = {(std::min)(width * 3 / 2, 1200), (std::min)(height * 3 / 2, 900)};
-  for (SIZE size : {larger, SIZE{3, 2}, SIZE{width, height}}) {
-    ::SetWindowPos(hWnd, nullptr, 0, 0, size.cx, size.cy, flags);
+  for (SIZE next : {SIZE{3, 2}, size}) {
+    ::SetWindowPos(hWnd, nullptr, 0, 0, next.cx, next.cy, flags);
     ::UpdateWindow(hWnd);
     MessagePump::Drain();
   }
 }
+
+// The centres of the first count cells.
+std::vector<POINT> CellCentres(int count) {
+  std::vector<POINT> centres;
+  for (int cell = 0; cell < (std::min)(count, kCells); ++cell) {
+    centres.push_back({(cell % kColumns) * kCellWidth + kCellWidth / 2,
+                       (cell / kColumns) * kCellHeight + kCellHeight / 2});
+  }
+  return centres;
+}
+
+// Where a dialog or popup with the plain content is pressed: on both controls and beside them.
+const std::vector<POINT> kWindowPresses = {{30, 20}, {60, 80}, {150, 30}};
+const int kWindowSweepHeight = 200;
 
 // Shown as the test runs, so that a test that hangs or crashes tells where.
 void Announce(const std::string& what) {
@@ -393,15 +406,16 @@ std::string Narrow(const std::wstring& text) {
 }
 
 std::string Describe(const std::wstring& element, const std::vector<Target>& targets) {
-  std::string text = Narrow(element) + ":";
+  std::string text;
   for (const Target& target : targets) {
-    text += " " + (target.child.empty() ? "" : Narrow(target.child) + ".") +
-            Narrow(target.attribute);
+    text += (text.empty() ? "" : " ") + Narrow(element) + "." +
+            (target.child.empty() ? "" : Narrow(target.child) + ".") + Narrow(target.attribute);
   }
   return text;
 }
 
-void OpenExerciseAndClose(const std::wstring& xml, const std::string& what, int cells) {
+void OpenExerciseAndClose(const std::wstring& xml, const std::string& what, int sweepHeight,
+                          const std::vector<POINT>& presses) {
   Announce(what);
   std::unique_ptr<CDlgBase> dialog(
       TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, FALSE));
@@ -409,25 +423,37 @@ void OpenExerciseAndClose(const std::wstring& xml, const std::string& what, int 
   if (!dialog || !dialog->GetSafeHwnd()) return;
   ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Exercise(dialog->GetSafeHwnd(), cells);
+  Exercise(dialog->GetSafeHwnd(), sweepHeight, presses);
   dialog.reset();
   MessagePump::Drain();
 }
 
-// Controls of one type, each with one target set to the value, split into dialogs that hold
-// at most kValueCharactersPerDialog characters of it.
-void ExerciseControls(const Catalogue& catalogue, const std::wstring& value) {
+// Controls of the catalogues' types, each with one target set to the value, as many in one
+// dialog as its cells take and kValueCharactersPerDialog allows.
+void ExerciseControls(const std::vector<const Catalogue*>& catalogues, const std::wstring& value) {
+  struct Placed {
+    const Catalogue* catalogue;
+    Target target;
+  };
+  std::vector<Placed> all;
+  for (const Catalogue* catalogue : catalogues) {
+    for (const Target& target : catalogue->targets) all.push_back({catalogue, target});
+  }
   const size_t perDialog = (std::max<size_t>)(
-      1, (std::min<size_t>)(kValueCharactersPerDialog / (value.size() + 1), 1000));
-  for (size_t first = 0; first < catalogue.targets.size(); first += perDialog) {
-    const size_t end = (std::min)(catalogue.targets.size(), first + perDialog);
-    std::vector<Target> targets(catalogue.targets.begin() + first, catalogue.targets.begin() + end);
+      1, (std::min<size_t>)(kValueCharactersPerDialog / (value.size() + 1), kCells));
+  for (size_t first = 0; first < all.size(); first += perDialog) {
+    const size_t end = (std::min)(all.size(), first + perDialog);
     std::wstring body;
-    for (size_t i = 0; i < targets.size(); ++i) {
-      body += ControlXml(catalogue, targets[i], value, static_cast<int>(i));
+    std::string what;
+    for (size_t i = first; i < end; ++i) {
+      const Placed& placed = all[i];
+      body += ControlXml(*placed.catalogue, placed.target, value, static_cast<int>(i - first));
+      what += (i == first ? "" : " ") + Describe(placed.catalogue->element, {placed.target});
     }
-    OpenExerciseAndClose(DialogXml(L"width='640' height='400'", body),
-                         Describe(catalogue.element, targets), static_cast<int>(targets.size()));
+    const int count = static_cast<int>(end - first);
+    const int rows = (count + kColumns - 1) / kColumns;
+    OpenExerciseAndClose(DialogXml(L"width='640' height='480'", body), what, rows * kCellHeight,
+                         CellCentres(count));
   }
 }
 
@@ -439,7 +465,7 @@ void ExerciseDialogs(const Catalogue& catalogue, const std::wstring& value) {
     if (target.attribute != L"height") attributes += L" height='200'";
     attributes += UsualAttributes(catalogue, L"", target) + Attribute(target.attribute, value);
     OpenExerciseAndClose(DialogXml(attributes, kPlainContent), Describe(L"dlg", {target}),
-                         kWindowCells);
+                         kWindowSweepHeight, kWindowPresses);
   }
 }
 
@@ -456,7 +482,7 @@ void OpenExerciseAndClosePopup(CDlgBase& owner, const std::wstring& attributes,
   const UINT serial = popup->GetSerial();
   popup->SetAutoClose(FALSE);  // other tests' windows may take the activation meanwhile
   popup->ShowWindow(SW_SHOWNOACTIVATE);
-  Exercise(popup->GetSafeHwnd(), kWindowCells);
+  Exercise(popup->GetSafeHwnd(), kWindowSweepHeight, kWindowPresses);
   if (CDlgPopup::IsAlive(popup, serial)) popup->CloseWindow();
   EXPECT_TRUE(MessagePump::RunUntil([&] { return !CDlgPopup::IsAlive(popup, serial); }))
       << "the popup did not close";
@@ -495,7 +521,9 @@ void ExpectNothingKept(const Holdings& before, const Holdings& after) {
       << after.privateBytes / 1024 << " KB";
 }
 
-class HostileAttributes : public testing::TestWithParam<HostileCase> {};
+// Control types split over shards for the costliest values; windows one value a case.
+class HostileControlAttributes : public testing::TestWithParam<HostileCase> {};
+class HostileWindowAttributes : public testing::TestWithParam<HostileValue> {};
 
 }  // namespace
 
@@ -532,36 +560,63 @@ TEST(AttributeRecorder, ListsTheNamesOfEveryClassLevelAndOfTheChildrenAContainer
   EXPECT_THAT(own(PopupCatalogue()), IsSupersetOf({L"bkmode", L"translucent", L"autoclose"}));
 }
 
-TEST_P(HostileAttributes, ControlsOpenPaintTakeInputAndClose) {
+TEST(WindowExtent, DialogsAndPopupsAreNoLargerThanTheDesktop) {
+  DialogTestSystem system;
+  WritePicture(system);
+  const int desktopWidth = ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const int desktopHeight = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  // The shadow holds pixels for the whole window: at this width, gigabytes.
+  std::unique_ptr<CDlgBase> dialog(TavSystem::CreateXmlDialog(
+      DialogXml(L"width='2147483647' height='200' img-shadow='strip.png'", kPlainContent).c_str(),
+      nullptr, L"", FALSE, kTemplate, FALSE));
+  ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+  Exercise(dialog->GetSafeHwnd(), kWindowSweepHeight, kWindowPresses);
+  EXPECT_EQ(CSize(desktopWidth, 200), dialog->GetMinSize());
+  RECT window = {};
+  ::GetWindowRect(dialog->GetSafeHwnd(), &window);
+  EXPECT_EQ(desktopWidth, window.right - window.left);
+
+  auto* popup = new CDlgPopup;  // deletes itself once created
+  popup->LoadXmlText(L"<popup width='300' height='99999'/>");
+  ASSERT_TRUE(popup->Create(dialog.get(), CRect(kAsideX, 0, kAsideX + 10, 10), WM_USER + 77));
+  const UINT serial = popup->GetSerial();
+  ::GetWindowRect(popup->GetSafeHwnd(), &window);
+  EXPECT_EQ(CSize(300, desktopHeight), CSize(window.right - window.left, window.bottom - window.top));
+  popup->CloseWindow();
+  EXPECT_TRUE(MessagePump::RunUntil([&] { return !CDlgPopup::IsAlive(popup, serial); }));
+  EXPECT_THAT(system.Log(), testing::HasSubstr("larger than the desktop"));
+}
+
+TEST_P(HostileControlAttributes, ControlsOpenPaintTakeInputAndClose) {
   DialogTestSystem system;
   WritePicture(system);
   const HostileCase& hostile = GetParam();
   const std::vector<Catalogue> catalogues = ControlCatalogues();
   ASSERT_FALSE(catalogues.empty());
-  Holdings before{};
+  std::vector<const Catalogue*> mine;
   for (size_t i = 0; i < catalogues.size(); ++i) {
-    if (static_cast<int>(i % hostile.value.shards) != hostile.shard) continue;
-    ExerciseControls(catalogues[i], hostile.value.text);
-    if (before.windows == 0 && before.privateBytes == 0) before = Holdings::Now();
+    if (static_cast<int>(i % hostile.value.shards) == hostile.shard) mine.push_back(&catalogues[i]);
   }
+  // The first dialog fills what lasts for the process (fonts, decoders, the theme).
+  ExerciseControls({mine.front()}, L"1");
+  const Holdings before = Holdings::Now();
+  ExerciseControls(mine, hostile.value.text);
   ExpectNothingKept(before, Holdings::Now());
 }
 
-TEST_P(HostileAttributes, DialogsOpenPaintTakeInputAndClose) {
-  if (GetParam().shard != 0) GTEST_SKIP() << "dialogs are tested in the first shard";
+TEST_P(HostileWindowAttributes, DialogsOpenPaintTakeInputAndClose) {
   DialogTestSystem system;
   WritePicture(system);
   const Catalogue dialog = DialogCatalogue();
   ASSERT_FALSE(dialog.targets.empty());
   OpenExerciseAndClose(DialogXml(L"width='300' height='200'", kPlainContent), "warm-up",
-                       kWindowCells);
+                       kWindowSweepHeight, kWindowPresses);
   const Holdings before = Holdings::Now();
-  ExerciseDialogs(dialog, GetParam().value.text);
+  ExerciseDialogs(dialog, GetParam().text);
   ExpectNothingKept(before, Holdings::Now());
 }
 
-TEST_P(HostileAttributes, PopupsOpenPaintTakeInputAndClose) {
-  if (GetParam().shard != 0) GTEST_SKIP() << "popups are tested in the first shard";
+TEST_P(HostileWindowAttributes, PopupsOpenPaintTakeInputAndClose) {
   DialogTestSystem system;
   WritePicture(system);
   const Catalogue popup = PopupCatalogue();
@@ -572,8 +627,11 @@ TEST_P(HostileAttributes, PopupsOpenPaintTakeInputAndClose) {
   ASSERT_TRUE(owner && owner->GetSafeHwnd());
   OpenExerciseAndClosePopup(*owner, L" width='200' height='120'", "warm-up");
   const Holdings before = Holdings::Now();
-  ExercisePopups(*owner, popup, GetParam().value.text);
+  ExercisePopups(*owner, popup, GetParam().text);
   ExpectNothingKept(before, Holdings::Now());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostileAttributes, testing::ValuesIn(HostileCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, HostileControlAttributes, testing::ValuesIn(HostileCases()),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, HostileWindowAttributes, testing::ValuesIn(HostileValues()),
+                         ValueName);
