@@ -49,6 +49,7 @@ TavSystem::~TavSystem() {
   ClearTables();
   Step(L"zip-cache");
   ClearZipCache();
+  m_nineGridFaces.Clear();
   m_decodedImages.Clear();
   m_titleFonts.Clear();
   Step(L"package");
@@ -107,6 +108,7 @@ void TavSystem::ApplyDpiAware() {
 BOOL TavSystem::LoadResources() {
   ClearTables();
   ClearZipCache();
+  m_nineGridFaces.Clear();
   m_decodedImages.Clear();
   CString index = m_resourceFile;
   const CString path = GetExePath() + m_resourceFile;

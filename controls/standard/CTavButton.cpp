@@ -239,8 +239,15 @@ void CTavButton::DrawStateFace(Gdiplus::Graphics& graphics, int frame) {
   const CSize size = m_strip.GetFrameSize();
   Gdiplus::Rect source;
   if (GetStripFrame(frame, source)) {
-    DrawImageFrame(&graphics, m_image.get(), m_strip.FrameRect(frame), source.X, source.Y,
-                   source.Width, source.Height, kFrameBorder);
+    const CRect rect = m_strip.FrameRect(frame);
+    HDC dc = graphics.GetHDC();
+    const BOOL blended =
+        TavSystem::Instance()->GetNineGridFaces().Draw(dc, rect, m_image, source, kFrameBorder);
+    graphics.ReleaseHDC(dc);
+    if (!blended) {
+      DrawImageFrame(&graphics, m_image.get(), rect, source.X, source.Y, source.Width,
+                     source.Height, kFrameBorder);
+    }
   }
   if (!m_cacheFocus) return;
   Gdiplus::Pen pen(Gdiplus::Color(kGrey), 1.0f);
