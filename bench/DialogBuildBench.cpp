@@ -14,6 +14,7 @@
 #include "bench/support/MessagePump.h"
 #include "bench/support/SamplingProfiler.h"
 #include "bench/support/Stopwatch.h"
+#include "bench/support/ThreadWindow.h"
 #include "core/ImageHelpers.h"
 #include "core/TavSystem.h"
 
@@ -27,25 +28,6 @@ struct Size {
   int iterations;  // fixed, so that each size's dialog is built for measuring only
 };
 const Size kSizes[] = {{100, 20}, {1000, 10}, {5000, 3}};
-
-// A hidden top-level window that lives while the dialogs are built, as the program's main
-// window does while it opens a dialog: the thread's first window makes the system set the
-// thread up for windows (under Wine an input-method window for the thread), which the last
-// window's end undoes. Without it every build would pay for that instead of for the dialog.
-class ThreadWindow {
- public:
-  ThreadWindow()
-      : m_hWnd(CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr,
-                               nullptr, GetModuleHandleW(nullptr), nullptr)) {}
-  ~ThreadWindow() {
-    if (m_hWnd) DestroyWindow(m_hWnd);
-  }
-  ThreadWindow(const ThreadWindow&) = delete;
-  ThreadWindow& operator=(const ThreadWindow&) = delete;
-
- private:
-  HWND m_hWnd;
-};
 
 // Every element and attribute visited, their names and values read.
 size_t Walk(const pugi::xml_node& node) {

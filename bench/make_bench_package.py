@@ -11,7 +11,7 @@ import sys
 import zipfile
 
 STAMP = (2020, 1, 1, 0, 0, 0)
-SIZES = (100, 1000, 5000, 10000)
+SIZES = (100, 1000, 5000, 10000, 20000)
 WIDTH, HEIGHT = 1280, 800
 LEVELS = 3  # panels in panels; each level splits its parent 2 x 2
 BIG_ENTRY = "data/big.bin"

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "core/AttributeReadObserver.h"
 #include "core/CTavHandler.h"
 #include "core/TavSystem.h"
 
@@ -61,6 +62,9 @@ CTavObject::AttributeInfoTable& CTavObject::GetAttributeInfo() {
 }
 
 BOOL CTavObject::Load(CXmlNode element) {
+  if (AttributeReadObserver* observer = AttributeReadObserver::Current()) {
+    observer->OnElementLoaded(element.GetName(), *this);
+  }
   // Position rules depend on other attributes ("width", "height"), so "pos" waits until the
   // rest are in place, whatever their order in the file.
   CXmlAttribute pos;

@@ -1,5 +1,7 @@
 #include "core/CXmlNode.h"
 
+#include "core/AttributeReadObserver.h"
+
 CXmlNode::CXmlNode(const pugi::xml_node& node) : m_node(node) {}
 
 BOOL CXmlNode::IsValid() const {
@@ -18,6 +20,9 @@ LPCWSTR CXmlNode::GetValue() const {
 // pugixml compares the name without checking it, so a null name would be dereferenced.
 CXmlNode CXmlNode::GetChild(LPCWSTR name) const {
   if (!name) return CXmlNode();
+  if (AttributeReadObserver* observer = AttributeReadObserver::Current()) {
+    observer->OnChildRead(m_node.name(), name);
+  }
   return CXmlNode(m_node.child(name));
 }
 
@@ -35,11 +40,17 @@ CXmlNode CXmlNode::GetNextSibling() const {
 
 CXmlNode CXmlNode::GetNextSiblingByName(LPCWSTR name) const {
   if (!name) return CXmlNode();
+  if (AttributeReadObserver* observer = AttributeReadObserver::Current()) {
+    observer->OnChildRead(m_node.parent().name(), name);
+  }
   return CXmlNode(m_node.next_sibling(name));
 }
 
 CXmlAttribute CXmlNode::GetAttribute(LPCWSTR name) const {
   if (!name) return CXmlAttribute();
+  if (AttributeReadObserver* observer = AttributeReadObserver::Current()) {
+    observer->OnAttributeRead(m_node.name(), name);
+  }
   return CXmlAttribute(m_node.attribute(name));
 }
 

@@ -50,6 +50,7 @@ TavSystem::~TavSystem() {
   ClearTables();
   Step(L"zip-cache");
   ClearZipCache();
+  m_nineGridFaces.Clear();
   m_decodedImages.Clear();
   m_titleFonts.Clear();
   Step(L"package");
@@ -113,6 +114,7 @@ void TavSystem::ApplyDpiAware() {
 BOOL TavSystem::LoadResources() {
   ClearTables();
   ClearZipCache();
+  m_nineGridFaces.Clear();
   m_decodedImages.Clear();
   CString index = m_resourceFile;
   const CString path = GetExePath() + m_resourceFile;
@@ -802,6 +804,15 @@ CControlBase* TavSystem::CreateControlByName(LPCWSTR elementName, HWND window, C
   LogEvent(4, L"TavSystem::CreateControlByName: no control of type %s could be made",
            elementName ? elementName : L"");
   return nullptr;
+}
+
+std::vector<CString> TavSystem::GetControlTypeNames() const {
+  std::vector<CString> names;
+  for (const ControlFactory* factory : m_factories) {
+    const LPCWSTR typeName = factory->GetTypeName ? factory->GetTypeName() : nullptr;
+    if (typeName) names.push_back(typeName);
+  }
+  return names;
 }
 
 void TavSystem::FreeControlFactories() {

@@ -13,6 +13,7 @@
 
 #include "core/CTaskManager.h"
 #include "core/DecodedImageCache.h"
+#include "core/NineGridFaceCache.h"
 #include "core/TitleFontCache.h"
 #include "core/CXmlDocument.h"
 #include "core/CZipPackage.h"
@@ -150,6 +151,9 @@ class TavSystem : public Singleton<TavSystem> {
   void RegisterControlFactory(ControlFactory* factory);  // takes ownership
   BOOL UnregisterControlFactory(LPCWSTR elementName);
   static CControlBase* CreateControlByName(LPCWSTR elementName, HWND window, CTavObject* parent);
+  // The element names of the registered types, in registration order (types without a name
+  // left out); a name may belong to a type whose class makes nothing yet.
+  std::vector<CString> GetControlTypeNames() const;
   void FreeControlFactories();
 
   // Dialogs and handlers. Dialog 0 is the main dialog.
@@ -220,6 +224,7 @@ class TavSystem : public Singleton<TavSystem> {
   // Tasks: queued for the task thread, which hands UI tasks to the main dialog.
   CTaskManager* GetTaskManager() { return &m_taskManager; }
   DecodedImageCache& GetDecodedImages() { return m_decodedImages; }
+  NineGridFaceCache& GetNineGridFaces() { return m_nineGridFaces; }
   // A control's notification, handled later on the UI thread; the task's id. UI thread.
   static UINT AddActionTask(UINT controlId, UINT code, WPARAM wParam, LPARAM lParam,
                             const CString& controlName, const CString& action, CTavObject* parent);
@@ -304,6 +309,7 @@ class TavSystem : public Singleton<TavSystem> {
   CString m_currentStyle;
   CTaskManager m_taskManager;
   DecodedImageCache m_decodedImages;         // emptied before GDI+ stops
+  NineGridFaceCache m_nineGridFaces;         // emptied before GDI+ stops
   SkinImageMemo m_skinMemo;                  // empty outside builds
   TitleFontCache m_titleFonts;               // emptied before GDI+ stops
   std::vector<ControlFactory*> m_factories;  // owned, in registration order

@@ -21,6 +21,7 @@
 #include "core/ValueFormats.h"
 #include "windows/CDlgPopup.h"
 #include "windows/LayerDispatch.h"
+#include "windows/WindowExtent.h"
 #include "platform/mfc/CWinApp.h"
 
 namespace {
@@ -423,6 +424,14 @@ CSize CDlgBase::UsableSize(CSize wanted, CSize templateSize) const {
 }
 
 void CDlgBase::SetMinSize(int width, int height) {
+  const int maxWidth = MaxWindowExtent(true);
+  const int maxHeight = MaxWindowExtent(false);
+  if (width > maxWidth || height > maxHeight) {
+    TavSystem::LogEvent(4, L"CDlgBase: a size of %d x %d is larger than the desktop, %d x %d is used",
+                        width, height, (std::min)(width, maxWidth), (std::min)(height, maxHeight));
+    width = (std::min)(width, maxWidth);
+    height = (std::min)(height, maxHeight);
+  }
   m_minSize = CSize((std::max)(width, 0), (std::max)(height, 0));
   m_rect = CRect(0, 0, m_minSize.cx, m_minSize.cy);
 }

@@ -13,6 +13,7 @@
 #include "core/TavSystem.h"
 #include "platform/mfc/CPaintDC.h"
 #include "windows/LayerDispatch.h"
+#include "windows/WindowExtent.h"
 
 namespace {
 
@@ -257,7 +258,15 @@ HRESULT CDlgPopup::SetAttribute(const CString& name, const CString& value, BOOL 
     }
   }
   if (name == L"width" || name == L"height") {
-    (name == L"width" ? m_windowSize.cx : m_windowSize.cy) = ToInt(value);
+    const int asked = ToInt(value);
+    // 0 leaves the size to the rectangle the popup is opened with.
+    const int largest = MaxWindowExtent(name == L"width");
+    const int extent = (std::min)((std::max)(asked, 0), largest);
+    if (extent != asked) {
+      TavSystem::LogEvent(4, L"CDlgPopup: %s %d is outside 0 to %d, %d is used", name, asked,
+                          largest, extent);
+    }
+    (name == L"width" ? m_windowSize.cx : m_windowSize.cy) = extent;
     return 1;
   }
   struct FlagAttribute {

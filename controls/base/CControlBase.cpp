@@ -9,6 +9,7 @@
 #include "controls/base/PositionString.h"
 #include "core/CTavHandler.h"
 #include "core/NamedValue.h"
+#include "core/ImageHelpers.h"
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
 #include "windows/CDlgBase.h"
@@ -628,9 +629,17 @@ void CControlBase::CreateMemDC(CDC& source, int width, int height) {
     return;
   }
   ReleaseMemDC();
+  if (static_cast<long long>(width) * height > kMaxCachePixels) {
+    if (m_refusedCache != CSize(width, height)) {
+      m_refusedCache = CSize(width, height);
+      TavSystem::LogEvent(4, L"Control %s: a drawing surface of %d x %d is too large", m_name,
+                          width, height);
+    }
+    return;
+  }
   // A surface that cannot be made (a huge size) leaves the cache invalid, so the next paint
   // tries again instead of drawing into nothing.
-  HBITMAP bitmap = CreateCompatibleBitmap(source.GetSafeHdc(), width, height);
+  HBITMAP bitmap = CreateDib32(CRect(0, 0, width, height));
   if (!bitmap || !m_memDC.CreateCompatibleDC(&source)) {
     if (bitmap) DeleteObject(bitmap);
     TavSystem::LogEvent(4, L"Control %s: no drawing surface of %d x %d", m_name, width, height);

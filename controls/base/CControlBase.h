@@ -12,6 +12,7 @@
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CPoint.h"
 #include "platform/mfc/CRect.h"
+#include "platform/mfc/CSize.h"
 #include "platform/mfc/CString.h"
 
 class CDlgBase;
@@ -159,6 +160,9 @@ class CControlBase : public CTavObject {
   void Draw(CDC& dc, CRect rcUpdate);
   // Makes the drawing cache valid, keeping the surface when the size is unchanged.
   void CreateMemDC(CDC& source, int width, int height);
+  // The most pixels a control's drawing cache holds (128 MB): more than a few frames of a
+  // screen. A larger size, which only hostile sizes or frame counts ask for, makes no cache.
+  static constexpr long long kMaxCachePixels = 32LL * 1024 * 1024;
   CDC& GetMemDC() { return m_memDC; }
   // Copies the control's cached drawing to its place, rebuilding the cache first when it is
   // stale: it starts as a copy of what lies under the control, and build draws the content
@@ -280,6 +284,7 @@ class CControlBase : public CTavObject {
   CControlBase* m_hotChild = nullptr;     // not owned: the child that has the mouse
   int m_cacheWidth = 0;
   int m_cacheHeight = 0;
+  CSize m_refusedCache;  // the last size refused, logged once
   CBitmap m_memBitmap;
   CDC m_memDC;
   HGDIOBJ m_memOldBitmap = nullptr;

@@ -25,7 +25,7 @@ CControlBaseFont::CControlBaseFont(HWND hWnd, CTavObject* parent, UINT id, CRect
                                    const CString& title, BOOL visible, BOOL disabled, BOOL responds,
                                    const CString& fontFace, int fontSize, int fontStyle)
     : CControlBase(hWnd, parent, id, rect, visible, disabled, responds),
-      m_title(title),
+      m_title(title.Left(kMaxTitleLength)),
       m_fontFace(TavSystem::GetDefaultFont(fontFace)),
       m_fontSize(fontSize),
       m_fontStyle(fontStyle) {}
@@ -38,7 +38,11 @@ HRESULT CControlBaseFont::SetAttribute(const CString& name, const CString& value
   if (name == L"title" || name == L"fontname") {
     CString text = value;
     ReplaceStringKeys(text);
-    (name == L"title" ? m_title : m_fontFace) = text;
+    if (name == L"title") {
+      StoreTitle(text);
+    } else {
+      m_fontFace = text;
+    }
     return 1;
   }
   if (name == L"fontwidth") {
@@ -84,7 +88,18 @@ HRESULT CControlBaseFont::OnAttributeImage(const CString& value, BOOL loading) {
 }
 
 void CControlBaseFont::SetTitle(const CString& title) {
-  m_title = title;
+  StoreTitle(title);
+}
+
+void CControlBaseFont::StoreTitle(const CString& title) {
+  m_title = BoundedText(title, L"title");
+}
+
+CString CControlBaseFont::BoundedText(const CString& text, LPCWSTR what) const {
+  if (text.GetLength() <= kMaxTitleLength) return text;
+  TavSystem::LogEvent(4, L"Control %s: a %s of %d characters is cut to %d", m_name, what,
+                      text.GetLength(), kMaxTitleLength);
+  return text.Left(kMaxTitleLength);
 }
 
 CString CControlBaseFont::GetTitle() {

@@ -21,6 +21,12 @@ class CControlBaseFont : public CControlBase {
     kAlignBottom = 0x2000
   };
 
+  // The most characters of a title a control keeps: a page of text. Laying a title out takes
+  // time that grows faster than its length (under Wine a wrapped title of 4096 characters
+  // takes about a second to measure and draw, one of 32768 characters forty), and every
+  // repaint of the control's cache lays it out again.
+  static const int kMaxTitleLength = 4096;
+
   CControlBaseFont(HWND hWnd, CTavObject* parent);
   CControlBaseFont(HWND hWnd, CTavObject* parent, UINT id, CRect rect, const CString& title,
                    BOOL visible = TRUE, BOOL disabled = FALSE, BOOL responds = TRUE,
@@ -57,6 +63,10 @@ class CControlBaseFont : public CControlBase {
   UINT GetFrameCount() const { return m_frameCount; }
 
  protected:
+  void StoreTitle(const CString& title);
+  // Text a control measures and draws, cut to kMaxTitleLength characters with a log line
+  // naming what it is: laying out more costs seconds a paint and memory that stays.
+  CString BoundedText(const CString& text, LPCWSTR what) const;
   // A copy of the control's font, for the caller to keep; a face that the system does not have
   // falls back to the default face. Copied from the system's one font of that face, size and
   // style, which spares finding the face again.
@@ -65,7 +75,7 @@ class CControlBaseFont : public CControlBase {
   void DrawTitleText(Gdiplus::Graphics& graphics, const CString& text, const CRect& box,
                      Gdiplus::Color color) const;
 
-  CString m_title;
+  CString m_title;  // at most kMaxTitleLength characters
   CString m_fontFace;
   int m_fontSize = 12;
   int m_fontStyle = 0;

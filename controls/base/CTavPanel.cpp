@@ -39,6 +39,21 @@ int AxisOffset(int content, int visible, const CTavScroll* bar) {
   return ClampToInt((std::max)(0LL, (std::min)(room, offset)));
 }
 
+// A coordinate moved by a scroll offset, kept within int: a hostile position can put a panel
+// at the far end of the range, with its content further still.
+int Shifted(int coordinate, long long by) {
+  return ClampToInt(coordinate + by);
+}
+
+CRect Shifted(const CRect& rect, int dx, int dy) {
+  return CRect(Shifted(rect.left, dx), Shifted(rect.top, dy), Shifted(rect.right, dx),
+               Shifted(rect.bottom, dy));
+}
+
+long long Extent(int from, int to) {
+  return static_cast<long long>(to) - from;
+}
+
 // Names of the sub-files being applied, outermost first: a file met again is including itself.
 // UI thread only.
 std::vector<CString>& XmlFilesInProgress() {
@@ -446,8 +461,9 @@ BOOL CTavPanel::DrawSubControls(CDC& dc, CRect rcUpdate) {
   const BOOL horizontal = OverflowsHorizontally();
   const int verticalOffset = GetVerticalOffset();
   const int horizontalOffset = GetHorizontalOffset();
-  const int width = m_rect.Width() - (vertical ? m_scrollWidth : 0);
-  const int height = m_rect.Height() - (horizontal ? m_scrollWidth : 0);
+  const int width = ClampToInt(Extent(m_rect.left, m_rect.right) - (vertical ? m_scrollWidth : 0));
+  const int height =
+      ClampToInt(Extent(m_rect.top, m_rect.bottom) - (horizontal ? m_scrollWidth : 0));
   // Children whose caches hold the background under them need new ones once it has moved.
   const bool moved =
       verticalOffset != m_lastVerticalOffset || horizontalOffset != m_lastHorizontalOffset;
@@ -458,10 +474,9 @@ BOOL CTavPanel::DrawSubControls(CDC& dc, CRect rcUpdate) {
     if (surface.IsValid()) {
       CDC& mem = surface.Dc();
       BitBlt(mem, 0, 0, width, height, dc, m_rect.left, m_rect.top, SRCCOPY);
-      SetViewportOrgEx(mem, -(m_rect.left + horizontalOffset), -(m_rect.top + verticalOffset),
-                       nullptr);
-      CRect update = rcUpdate;
-      update.OffsetRect(horizontalOffset, verticalOffset);
+      SetViewportOrgEx(mem, ClampToInt(-(static_cast<long long>(m_rect.left) + horizontalOffset)),
+                       ClampToInt(-(static_cast<long long>(m_rect.top) + verticalOffset)), nullptr);
+      const CRect update = Shifted(rcUpdate, horizontalOffset, verticalOffset);
       for (CControlBase* child : m_controls) {
         if (child == m_scrollVertical || child == m_scrollHorizontal) continue;
         if (!child->GetVisible()) continue;  // the panel itself is being drawn, so it shows
@@ -504,7 +519,7 @@ LRESULT CTavPanel::OnControlUpdate(CRect rect, BOOL update, CControlBase* contro
   }
   const int horizontalOffset = GetHorizontalOffset();
   const int verticalOffset = GetVerticalOffset();
-  repaint.OffsetRect(-horizontalOffset, -verticalOffset);
+  repaint = Shifted(repaint, -horizontalOffset, -verticalOffset);
   // All of the panel once its content has moved (a bar was dragged, the content grew past the
   // panel); otherwise only what the child covers changed.
   if (horizontalOffset != m_lastHorizontalOffset || verticalOffset != m_lastVerticalOffset) {
@@ -575,7 +590,7 @@ void CTavPanel::OnMousePointChange(CPoint& point) {
     return;
   }
   if (m_scroll == 0 || !Overflows()) return;
-  point.Offset(GetHorizontalOffset(), GetVerticalOffset());
+  point = CPoint(Shifted(point.x, GetHorizontalOffset()), Shifted(point.y, GetVerticalOffset()));
 }
 
 BOOL CTavPanel::OnCheckMouseResponse(UINT flags, CPoint point) {

@@ -240,8 +240,8 @@ BOOL CTavTabCtrl::Load(CXmlNode element, BOOL finish) {
 
   BOOL allVisible = TRUE;
   int index = GetItemCount();
-  for (CXmlNode child = element.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
-    if (std::wcscmp(child.GetName(), L"tab") != 0) continue;
+  for (CXmlNode child = element.GetChild(L"tab"); child.IsValid();
+       child = child.GetNextSiblingByName(L"tab")) {
     const CString tabXml = AttributeOf(child, L"tabxml");
     if (FindItem(AttributeOf(child, L"name")) >= 0) continue;
     if (!tabXml.IsEmpty()) {

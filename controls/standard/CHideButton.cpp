@@ -18,8 +18,9 @@ HRESULT CHideButton::SetAttribute(const CString& name, const CString& value, BOO
     return 1;
   }
   if (name == L"text") {
-    m_label = value;
-    ReplaceStringKeys(m_label);
+    CString label = value;
+    ReplaceStringKeys(label);
+    m_label = BoundedText(label, L"text");
     UpdateControl(TRUE);
     return 1;
   }

@@ -59,8 +59,12 @@ void CTavButton::SetFade(BOOL animate, int stepCount) {
 }
 
 void CTavButton::SetFadeStepCount(int count) {
-  // Frame numbers (states first, then the steps) must stay countable in an int.
-  m_fadeStepCount = count < 0 ? 0 : (std::min)(count, INT_MAX - kStateCount);
+  // Each step is a frame of the button's size in its cache and a tick of the animation timer.
+  if (count > kMaxFadeSteps) {
+    TavSystem::LogEvent(4, L"Button %s: %d fade steps are more than %d, %d are used", m_name,
+                        count, kMaxFadeSteps, kMaxFadeSteps);
+  }
+  m_fadeStepCount = (std::max)(0, (std::min)(count, kMaxFadeSteps));
   if (m_fadeStep > m_fadeStepCount) m_fadeStep = m_fadeStepCount;
 }
 
@@ -235,8 +239,15 @@ void CTavButton::DrawStateFace(Gdiplus::Graphics& graphics, int frame) {
   const CSize size = m_strip.GetFrameSize();
   Gdiplus::Rect source;
   if (GetStripFrame(frame, source)) {
-    DrawImageFrame(&graphics, m_image.get(), m_strip.FrameRect(frame), source.X, source.Y,
-                   source.Width, source.Height, kFrameBorder);
+    const CRect rect = m_strip.FrameRect(frame);
+    HDC dc = graphics.GetHDC();
+    const BOOL blended =
+        TavSystem::Instance()->GetNineGridFaces().Draw(dc, rect, m_image, source, kFrameBorder);
+    graphics.ReleaseHDC(dc);
+    if (!blended) {
+      DrawImageFrame(&graphics, m_image.get(), rect, source.X, source.Y, source.Width,
+                     source.Height, kFrameBorder);
+    }
   }
   if (!m_cacheFocus) return;
   Gdiplus::Pen pen(Gdiplus::Color(kGrey), 1.0f);

@@ -18,6 +18,8 @@ class CTavButton : public CControlBaseFont {
 
  public:
   enum State { kNormal = 0, kHover = 1, kPressed = 2, kDisabled = 3, kStateCount = 4 };
+  // The most cross-fade steps: three seconds of the 30 ms animation timer.
+  static const int kMaxFadeSteps = 100;
 
   // The factory's constructor.
   CTavButton(HWND hWnd, CTavObject* parent);

@@ -137,18 +137,11 @@ void CTavPicture::DrawNormal(Gdiplus::Graphics& graphics, int width, int height)
 }
 
 void CTavPicture::DrawTiles(Gdiplus::Graphics& graphics, int width, int height) {
-  const int frameWidth = m_frameSize.cx;
-  const int frameHeight = m_frameSize.cy;
-  // Edge tiles are cut from the image's top-left corner, never scaled.
-  for (int i = 0; i <= width / frameWidth; ++i) {
-    const int tileWidth = (std::min)(frameWidth, width - i * frameWidth);
-    if (tileWidth <= 0) continue;
-    for (int j = 0; j <= height / frameHeight; ++j) {
-      const int tileHeight = (std::min)(frameHeight, height - j * frameHeight);
-      if (tileHeight <= 0) continue;
-      graphics.DrawImage(m_image.get(),
-                         Gdiplus::Rect(i * frameWidth, j * frameHeight, tileWidth, tileHeight), 0,
-                         0, tileWidth, tileHeight, Gdiplus::UnitPixel);
-    }
-  }
+  // One fill, whatever the number of tiles: drawn one by one, a frame of a pixel would cost a
+  // call per pixel of the picture. Tiles start at the picture's top-left corner, so the edge
+  // ones are cut from the frame's top-left part, never scaled.
+  Gdiplus::TextureBrush tiles(m_image.get(), Gdiplus::WrapModeTile,
+                              Gdiplus::Rect(0, 0, m_frameSize.cx, m_frameSize.cy));
+  if (tiles.GetLastStatus() != Gdiplus::Ok) return;
+  graphics.FillRectangle(&tiles, 0, 0, width, height);
 }

@@ -1,6 +1,7 @@
 #include "platform/mfc/CString.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -342,13 +343,36 @@ void CString::ReleaseBuffer(int nNewLength) {
 bool operator==(const CString& a, const CString& b) {
   return a.Compare(b) == 0;
 }
+namespace {
+
+// Set and cleared by a test on the UI thread while other threads may compare strings.
+std::atomic<CString::LiteralComparisonHook> g_literalComparisonHook{nullptr};
+
+void NoteLiteralComparison(const CString& compared, LPCWSTR literal) {
+  const CString::LiteralComparisonHook hook =
+      g_literalComparisonHook.load(std::memory_order_relaxed);
+  if (hook) hook(compared, literal);
+}
+
+}  // namespace
+
+void CString::SetLiteralComparisonHook(LiteralComparisonHook hook) {
+  g_literalComparisonHook.store(hook);
+}
+
+CString::LiteralComparisonHook CString::GetLiteralComparisonHook() {
+  return g_literalComparisonHook.load();
+}
+
 bool operator==(const CString& a, LPCWSTR b) {
+  NoteLiteralComparison(a, b);
   // Attribute names are compared with long lists of literals: most differ in the first letter.
   const wchar_t* text = a.GetString();
   const wchar_t* other = b ? b : L"";
   return text[0] == other[0] && std::wcscmp(text, other) == 0;
 }
 bool operator==(LPCWSTR a, const CString& b) {
+  NoteLiteralComparison(b, a);
   return b.Compare(a) == 0;
 }
 bool operator!=(const CString& a, const CString& b) {
@@ -358,6 +382,7 @@ bool operator!=(const CString& a, LPCWSTR b) {
   return !(a == b);
 }
 bool operator!=(LPCWSTR a, const CString& b) {
+  NoteLiteralComparison(b, a);
   return b.Compare(a) != 0;
 }
 bool operator<(const CString& a, const CString& b) {

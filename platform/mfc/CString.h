@@ -36,6 +36,13 @@ class CString {
 
   // Ordinal (code unit) comparisons; a null argument counts as "".
   int Compare(LPCWSTR psz) const;
+
+  // Told of every equality test of a string with a literal (==, != with a wide C string),
+  // before the answer: tests use it to list the names a class compares an attribute name with.
+  // Null, the default, leaves one test per comparison.
+  using LiteralComparisonHook = void (*)(const CString& compared, LPCWSTR literal);
+  static void SetLiteralComparisonHook(LiteralComparisonHook hook);
+  static LiteralComparisonHook GetLiteralComparisonHook();
   int CompareNoCase(LPCWSTR psz) const;
 
   CString& operator+=(const CString& str);

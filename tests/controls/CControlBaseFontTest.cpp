@@ -157,6 +157,24 @@ TEST(CControlBaseFont, FontAttributesStoreTheirValuesAsWritten) {
   EXPECT_EQ(E_FAIL, label.SetAttribute(L"Title", L"x", TRUE));
 }
 
+TEST(CControlBaseFont, ATitleKeepsAPageOfText) {
+  TestSystem system;
+  // Laying out a title takes time that grows faster than its length: a million characters
+  // held a text control's repaints for minutes.
+  const int kept = CControlBaseFont::kMaxTitleLength;
+  const CString page(L'x', kept);
+  const CString longer = page + CString(L'y', 1000000);
+  TestLabel fromXml(nullptr, nullptr);
+  EXPECT_EQ(1, fromXml.SetAttribute(L"title", longer, TRUE));
+  EXPECT_EQ(page, fromXml.GetTitle());
+  TestLabel fromCode(nullptr, nullptr);
+  fromCode.SetTitle(longer);
+  EXPECT_EQ(page, fromCode.GetTitle());
+  fromCode.SetTitle(page);
+  EXPECT_EQ(page, fromCode.GetTitle()) << "a title of the largest length is kept whole";
+  EXPECT_THAT(system.Log(), HasSubstr("is cut to"));
+}
+
 TEST(CControlBaseFont, FontComesFromThePackagesFontTable) {
   TestSystem system((TestFolder() + L"fixture-package\\").c_str());
   TestLabel label(nullptr, nullptr);

@@ -725,3 +725,22 @@ TEST(CControlBase, BadSizesAndPositionsKeepASoundRectangle) {
     }
   }
 }
+
+TEST(CControlBase, AControlTooLargeForACacheDrawsNothingAndSaysSoOnce) {
+  TestSystem system;
+  ControlTestHost host(CRect(0, 0, 200, 100));
+  // 6000 x 6000 pixels are 144 MB of cache: a size only a hostile position asks for.
+  ASSERT_TRUE(host.LoadControls(L"<testbox name='huge' pos='0,0,6000,6000' color='FF0000'/>"
+                                L"<testbox name='small' pos='0,0,50,50' color='00FF00'/>"));
+  TestBox* huge = Box(host, L"huge");
+  ASSERT_NE(nullptr, huge);
+  ASSERT_TRUE(host.Draw());
+  huge->SetUpdate(FALSE);
+  ASSERT_TRUE(host.Draw());
+  EXPECT_EQ(0xFFFFFFu, host.PixelRgb(100, 75)) << "no cache, nothing drawn";
+  EXPECT_EQ(0x00FF00u, host.PixelRgb(25, 25)) << "the others still draw";
+  const std::string log = system.Log();
+  const size_t first = log.find("x 6000 is too large");
+  ASSERT_NE(std::string::npos, first);
+  EXPECT_EQ(std::string::npos, log.find("x 6000 is too large", first + 1));
+}

@@ -173,6 +173,9 @@ TEST(CTavButton, AttributesTakeTheirValueForms) {
       {L"animate", L"0", 0, [](auto& b) { return !b.GetAnimate(); }},
       {L"maxindex", L"6", 0, [](auto& b) { return b.GetFadeStepCount() == 6; }},
       {L"maxindex", L"-3", 0, [](auto& b) { return b.GetFadeStepCount() == 0; }},
+      // Every step is a frame of the button's size in its cache: at most three seconds' worth.
+      {L"maxindex", L"100", 0, [](auto& b) { return b.GetFadeStepCount() == 100; }},
+      {L"maxindex", L"2147483647", 0, [](auto& b) { return b.GetFadeStepCount() == 100; }},
       {L"showfocus", L"0", 0, [](auto& b) { return !b.GetShowFocus(); }},
       {L"showfocus", L"True", 0, [](auto& b) { return !b.GetShowFocus(); }},
       {L"showfocus", L"true", 0, [](auto& b) { return b.GetShowFocus(); }},
@@ -557,5 +560,6 @@ TEST(CTavButton, BadInputDrawsSafely) {
       }
     }
   }
-  EXPECT_THAT(system.Log(), HasSubstr("do not fit"));
+  // The fade steps are cut at the attribute, before a cache too wide could be asked for.
+  EXPECT_THAT(system.Log(), HasSubstr("100000000 fade steps are more than 100"));
 }

@@ -6,8 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <psapi.h>
-
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -17,6 +15,7 @@
 #include "core/TavSystem.h"
 #include "tests/support/ControlTestHost.h"
 #include "tests/support/FreshSystem.h"
+#include "tests/support/ProcessResources.h"
 #include "tests/support/TempFolder.h"
 
 using testing::HasSubstr;
@@ -380,22 +379,15 @@ TEST(CTavTabCtrl, DeletedTabsFreeTheirImages) {
   // 256 x 256 pixels of noise, 256 KB as a file and as a picture: 100 kept would hold 50 MB.
   const std::wstring image = WriteNoise(fixture.Files(), L"big.png", 256);
   ASSERT_FALSE(image.empty());
-  auto privateBytes = [] {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof(counters));
-    return counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
-  };
   auto cycle = [&] {
     tabs->InsertItemWithFile(-1, 1, L"big", L"", L"", image.c_str(), nullptr, 1, FALSE, 0);
     ASSERT_NE(nullptr, tabs->GetItemInfo(0)->image);
     tabs->DeleteItem(0);
   };
   for (int i = 0; i < 10; ++i) cycle();  // the decoder's own start-up
-  const SIZE_T before = privateBytes();
+  const SIZE_T before = PrivateBytes();
   for (int i = 0; i < 100; ++i) cycle();
-  const SIZE_T after = privateBytes();
+  const SIZE_T after = PrivateBytes();
   EXPECT_LT(after, before + 20u * 1024 * 1024) << "grew by " << (after - before) / 1024 << " KB";
 }
 

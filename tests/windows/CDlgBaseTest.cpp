@@ -25,7 +25,7 @@
 #include "tests/support/DialogTestControl.h"
 #include "tests/support/DialogTestHandler.h"
 #include "tests/support/DialogTestSystem.h"
-#include "tests/support/GdiObjectCount.h"
+#include "tests/support/ProcessResources.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScheduledCall.h"
 #include "tests/support/TestImageFile.h"
@@ -127,19 +127,6 @@ class HeldKeys {
  private:
   BYTE m_saved[256] = {};
 };
-
-// Private memory of the process. Wine reports a PrivateUsage of 0; its PagefileUsage, the
-// process's anonymous memory as Wine counts it, stands in for it there.
-SIZE_T PrivateBytes() {
-  PROCESS_MEMORY_COUNTERS_EX counters = {};
-  counters.cb = sizeof(counters);
-  if (!::GetProcessMemoryInfo(::GetCurrentProcess(),
-                              reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                              sizeof(counters))) {
-    return 0;
-  }
-  return counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
-}
 
 const wchar_t kLayersXml[] =
     LR"(<?xml version="1.0" encoding="utf-8"?>
@@ -1161,7 +1148,7 @@ TEST(CDlgBase, OpeningAndClosingTwoHundredTimesLeavesNoWindowsGdiObjectsOrMemory
   // The first dialogs make what a process makes once (classes, fonts, caches).
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(openAndClose());
   const int objectsBefore = CWnd::GetPermanentHandleCount();
-  const int gdiBefore = GdiObjectCount::Live();
+  const int gdiBefore = LiveGdiObjects();
   const SIZE_T memoryBefore = PrivateBytes();
   ASSERT_GE(gdiBefore, 0) << "the GDI object count cannot be taken";
 
@@ -1174,7 +1161,7 @@ TEST(CDlgBase, OpeningAndClosingTwoHundredTimesLeavesNoWindowsGdiObjectsOrMemory
   for (HWND hWnd : windows) alive += ::IsWindow(hWnd) ? 1 : 0;
   EXPECT_EQ(0, alive) << "windows left of " << windows.size();
   EXPECT_EQ(objectsBefore, CWnd::GetPermanentHandleCount());
-  const int gdiAfter = GdiObjectCount::Live();
+  const int gdiAfter = LiveGdiObjects();
   ASSERT_GE(gdiAfter, 0) << "the GDI object count cannot be taken";
   // One object kept per dialog would be 200.
   EXPECT_LT(gdiAfter - gdiBefore, 20)

@@ -16,7 +16,7 @@
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestHandler.h"
 #include "tests/support/DialogTestSystem.h"
-#include "tests/support/GdiObjectCount.h"
+#include "tests/support/ProcessResources.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestImageFile.h"
 #include "windows/CDlgBase.h"
@@ -368,10 +368,10 @@ TEST(CTavEditWindow, TwoHundredFocusChangesLeaveNoGdiObjectBehind) {
     MessagePump::Drain();
   };
   for (int i = 0; i < 5; ++i) focusBoth();  // the native edits and their fonts come once
-  const int before = GdiObjectCount::Live();
+  const int before = LiveGdiObjects();
   ASSERT_GE(before, 0) << "the GDI object count cannot be taken";
   for (int i = 0; i < 100; ++i) focusBoth();
-  const int after = GdiObjectCount::Live();
+  const int after = LiveGdiObjects();
   ASSERT_GE(after, 0);
   EXPECT_LT(after - before, 10) << before << " GDI objects before, " << after << " after";
   EXPECT_EQ(2, NativeEditCount(*dialog));
