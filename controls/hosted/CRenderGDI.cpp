@@ -46,9 +46,14 @@ void CRenderGDI::Render(wkeWebView* view) {
   ::ReleaseDC(m_window, window);
 }
 
-void CRenderGDI::RenderTo(wkeWebView* view, HDC target) {
-  if (!target || !CanPaint(view) || !view->isDirty()) return;
-  Blit(view, target);
+void CRenderGDI::Repaint(wkeWebView* view, HDC target) {
+  if (!target || !CanPaint(view)) return;
+  if (view->isDirty() || !m_pixels) {
+    Blit(view, target);
+    return;
+  }
+  // Uncovered only: the pixels hold the page as it was last painted.
+  ::BitBlt(target, 0, 0, m_width, m_height, m_memDC.GetSafeHdc(), 0, 0, SRCCOPY);
 }
 
 BOOL CRenderGDI::CanPaint(wkeWebView* view) const {
@@ -57,7 +62,11 @@ BOOL CRenderGDI::CanPaint(wkeWebView* view) const {
 }
 
 void CRenderGDI::Blit(wkeWebView* view, HDC target) {
-  if (!m_pixels && !MakeBitmap()) return;
+  if (!m_pixels) {
+    if (!MakeBitmap()) return;
+    // New pixels hold nothing of the page yet.
+    view->setDirty(true);
+  }
   view->paint(m_pixels, 0);
   ::GdiFlush();
   ::BitBlt(target, 0, 0, m_width, m_height, m_memDC.GetSafeHdc(), 0, 0, SRCCOPY);

@@ -24,8 +24,9 @@ class CRenderGDI {
   virtual void Resize(int width, int height);
   // Paints when the view has something to paint, into the window's own DC.
   virtual void Render(wkeWebView* view);
-  // The same into a DC of the window given (its paint's).
-  void RenderTo(wkeWebView* view, HDC target);
+  // The window's own paint, into its paint DC: the view paints when it has something to
+  // paint, and the pixels go to the window in any case.
+  void Repaint(wkeWebView* view, HDC target);
 
   HWND GetWindow() const { return m_window; }
   int GetWidth() const { return m_width; }

@@ -203,6 +203,9 @@ CTavWkeView::Target CTavWkeView::NavigationTarget(const CString& address,
                                                   const CString& programFolder) {
   if (address.Left(kFilePrefixLength) != kFilePrefix) return Target{false, address};
   CString path = address.Mid(kFilePrefixLength);
+  // "file:///C:/x" is a whole file URL, which the view loads as an address: cutting two
+  // slashes only would leave the path "/C:/x".
+  if (path.GetLength() >= 3 && path[0] == L'/' && path[2] == L':') return Target{false, address};
   if (path.Find(L':') < 0) path = programFolder + path;
   return Target{true, path};
 }
@@ -307,10 +310,13 @@ BOOL CTavWkeView::OnControlTimer() {
 
 void CTavWkeView::onBufUpdated(wkeWebView* view, int x, int y, int width, int height) {
   // Announced while the view paints, the area is in the pixels on their way already.
-  if (view != m_view || m_painting) return;
-  const CRect area = AreaOnControl(m_rect, x, y, width, height);
+  if (view != m_view || m_painting || !m_hOwnWnd) return;
+  CRect area = AreaOnControl(m_rect, x, y, width, height);
   if (area.IsRectEmpty()) return;
-  InvalidateRect(&area, TRUE);
+  // The window over the control shows the pixels: the dialog clips it out of its own paint,
+  // which would never reach them.
+  area.OffsetRect(-m_rect.left, -m_rect.top);
+  ::InvalidateRect(m_hOwnWnd, &area, FALSE);
 }
 
 void CTavWkeView::OnTitleChanged(const wkeClientHandler* handler, wkeString title) {
@@ -500,13 +506,13 @@ void CTavWkeView::OnStartComposition(HWND hWnd) {
 }
 
 void CTavWkeView::OnPaint(HWND hWnd) {
-  // An uncovered window shows the whole page again; the dialog's own paint does not reach it.
+  // The dialog clips its children out of its own paint, so what the view announced and what
+  // was uncovered is painted here.
   PAINTSTRUCT paint = {};
   HDC dc = ::BeginPaint(hWnd, &paint);
   if (dc) {
-    m_view->setDirty(true);
     m_painting = true;
-    m_renderer.RenderTo(m_view, dc);
+    m_renderer.Repaint(m_view, dc);
     m_painting = false;
   }
   ::EndPaint(hWnd, &paint);

@@ -17,8 +17,8 @@ class CTavWkeView : public CControlBase, public _wkeBufHandler {
   TAV_DECLARE_ELEMENT(CControlBase, L"wkeview")
 
  public:
-  static const WPARAM kAddressChanged = 100;
-  static const WPARAM kTitleChanged = 101;
+  static constexpr WPARAM kAddressChanged = 100;
+  static constexpr WPARAM kTitleChanged = 101;
 
   CTavWkeView(HWND hWnd, CTavObject* parent);
   ~CTavWkeView() override;
@@ -64,8 +64,8 @@ class CTavWkeView : public CControlBase, public _wkeBufHandler {
   static CTavWkeView* FindByClientHandler(const wkeClientHandler* handler);
 
   // Where an address is loaded from. A "file://" address (those letters, in that case) is a
-  // file: the rest, after the program's folder when it holds no ':'. Any other goes to the
-  // view as it is.
+  // file: the rest, after the program's folder when it holds no ':'. Any other, and a whole
+  // file URL ("file:///C:/x"), goes to the view as an address.
   struct Target {
     bool isFile;
     CString text;
@@ -74,7 +74,7 @@ class CTavWkeView : public CControlBase, public _wkeBufHandler {
   // The flags of the key entries from a key message's lParam: 0x4000 repeated, 0x100 extended.
   static UINT KeyFlags(LPARAM lParam);
 
-  // _wkeBufHandler: the dialog is asked to repaint the control's part that shows the pixels.
+  // _wkeBufHandler: the window is asked to repaint the part that shows the changed pixels.
   void onBufUpdated(wkeWebView* view, int x, int y, int width, int height) override;
 
  private:
