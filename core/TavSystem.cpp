@@ -1055,11 +1055,13 @@ void TavSystem::AddHandler(CTavHandler* handler) {
     if (listed == handler) return;
   }
   m_handlers.push_back(handler);
+  m_handlerSerials.push_back(++m_lastHandlerSerial);
 }
 
 BOOL TavSystem::RemoveHandler(CTavHandler* handler) {
   auto listed = std::find(m_handlers.begin(), m_handlers.end(), handler);
   if (!handler || listed == m_handlers.end()) return FALSE;
+  m_handlerSerials.erase(m_handlerSerials.begin() + (listed - m_handlers.begin()));
   m_handlers.erase(listed);
   delete handler;
   return TRUE;
@@ -1073,9 +1075,15 @@ CTavHandler* TavSystem::GetHandler(int index) const {
 void TavSystem::ForEachHandler(const std::function<void(CTavHandler*)>& call) {
   // Handlers may add and remove handlers while they are called: the ones listed when the call
   // began are called in turn, each only while it is still listed (a removed one is deleted).
+  // Listed means by its serial too: a handler added meanwhile may have the address of one that
+  // was removed.
   const std::vector<CTavHandler*> handlers = m_handlers;
-  for (CTavHandler* handler : handlers) {
-    if (std::find(m_handlers.begin(), m_handlers.end(), handler) != m_handlers.end()) call(handler);
+  const std::vector<UINT> serials = m_handlerSerials;
+  for (size_t i = 0; i < handlers.size(); ++i) {
+    auto listed = std::find(m_handlers.begin(), m_handlers.end(), handlers[i]);
+    if (listed == m_handlers.end()) continue;
+    if (m_handlerSerials[listed - m_handlers.begin()] != serials[i]) continue;
+    call(handlers[i]);
   }
 }
 
@@ -1177,5 +1185,6 @@ void TavSystem::DeleteHandlers() {
   // Emptied first, so that a handler's destructor that reaches the system finds no handler.
   std::vector<CTavHandler*> handlers;
   handlers.swap(m_handlers);
+  m_handlerSerials.clear();
   for (CTavHandler* handler : handlers) delete handler;
 }

@@ -308,6 +308,8 @@ class TavSystem : public Singleton<TavSystem> {
   TitleFontCache m_titleFonts;               // emptied before GDI+ stops
   std::vector<ControlFactory*> m_factories;  // owned, in registration order
   std::vector<CTavHandler*> m_handlers;      // owned, in registration order
+  std::vector<UINT> m_handlerSerials;        // one per handler, never used twice
+  UINT m_lastHandlerSerial = 0;
   std::vector<CDlgBase*> m_dialogs;          // owned, in creation order
   std::vector<CDlgBase*> m_dyingDialogs;     // owned: removed, deleted when they are idle
   NOTIFYICONDATAW m_trayIcon{};

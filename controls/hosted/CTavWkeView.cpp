@@ -287,8 +287,12 @@ BOOL CTavWkeView::SetControlFocus(BOOL focus) {
   if (focus && focused != m_hOwnWnd) {
     ::SetFocus(m_hOwnWnd);
   } else if (!focus && focused == m_hOwnWnd && m_hWnd && ::IsWindow(m_hWnd)) {
-    // Keys typed after the dialog moved its focus elsewhere are not the page's.
+    // Keys typed after the dialog moved its focus elsewhere are not the page's. The platform
+    // dialog may hand its focus straight back to the child it remembers; that return is not
+    // the user's, and does not take the dialog's focus control.
+    m_releasingFocus = true;
     ::SetFocus(m_hWnd);
+    m_releasingFocus = false;
   }
   return result;
 }
@@ -410,7 +414,7 @@ LRESULT CTavWkeView::HandleWindowMessage(HWND hWnd, UINT message, WPARAM wParam,
     case WM_SETFOCUS:
       m_view->focus();
       Render();
-      SetDialogFocus(TRUE);
+      if (!m_releasingFocus) SetDialogFocus(TRUE);
       break;
     case WM_KILLFOCUS:
       m_view->unfocus();

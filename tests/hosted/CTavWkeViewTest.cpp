@@ -459,8 +459,9 @@ TEST(CTavWkeView, EnterAndEscapeReachThePageOnlyAsTheFocusControl) {
   view->ClearJournal();
   EXPECT_FALSE(web.control->OnControlKeyDown(VK_RETURN, 1, VK_CONTROL));
   EXPECT_FALSE(web.control->OnControlKeyDown('A', 1, 0));
+  // The platform dialog may give the window its focus back (it remembers the child that had it
+  // when the dialog was last deactivated), which leaves the dialog's focus control as it is.
   web.dialog->SetFocusControl(nullptr);
-  EXPECT_NE(child, ::GetFocus()) << "the keyboard leaves the page with the dialog's focus";
   EXPECT_EQ(nullptr, web.dialog->GetFocusControl());
   EXPECT_FALSE(web.control->OnControlKeyDown(VK_RETURN, 1, 0));
   Type(web.Window(), VK_RETURN);
