@@ -309,7 +309,7 @@ class TavSystem : public Singleton<TavSystem> {
   std::vector<ControlFactory*> m_factories;  // owned, in registration order
   std::vector<CTavHandler*> m_handlers;      // owned, in registration order
   std::vector<UINT> m_handlerSerials;        // one per handler, never used twice
-  UINT m_lastHandlerSerial = 0;
+  UINT m_lastHandlerSerial = 0;              // the newest handler's
   std::vector<CDlgBase*> m_dialogs;          // owned, in creation order
   std::vector<CDlgBase*> m_dyingDialogs;     // owned: removed, deleted when they are idle
   NOTIFYICONDATAW m_trayIcon{};

@@ -82,13 +82,12 @@ BOOL CRenderGDI::MakeBitmap() {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* pixels = nullptr;
-  HBITMAP dib =
-      ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
   if (!dib || !pixels) {
     if (dib) ::DeleteObject(dib);
     if (!m_failureLogged) {
-      TavSystem::LogEvent(4, L"Web view: no %d x %d pixel buffer can be made (error %u)",
-                          m_width, m_height, ::GetLastError());
+      TavSystem::LogEvent(4, L"Web view: no %d x %d pixel buffer can be made (error %u)", m_width,
+                          m_height, ::GetLastError());
       m_failureLogged = TRUE;
     }
     return FALSE;

@@ -42,9 +42,9 @@ class CRenderGDI {
   void Blit(wkeWebView* view, HDC target);
   void FreeBitmap();
 
-  HWND m_window = nullptr;  // not owned: the view's child window
-  CBitmap m_dib;            // owned; declared before the DC, so freed after it
-  CDC m_memDC;              // owned
+  HWND m_window = nullptr;          // not owned: the view's child window
+  CBitmap m_dib;                    // owned; declared before the DC, so freed after it
+  CDC m_memDC;                      // owned
   HGDIOBJ m_memDCBitmap = nullptr;  // the DC's own bitmap, put back before the DIB goes
   int m_width = 0;
   int m_height = 0;

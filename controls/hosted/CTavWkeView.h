@@ -104,10 +104,10 @@ class CTavWkeView : public CControlBase, public _wkeBufHandler {
   bool m_creating = false;
   bool m_delayCreate = false;
   bool m_transparent = false;
-  bool m_painting = false;      // the view paints: what it announces now, this paint shows
-  bool m_windowGoing = false;   // the window is being destroyed: the focus is not moved
+  bool m_painting = false;        // the view paints: what it announces now, this paint shows
+  bool m_windowGoing = false;     // the window is being destroyed: the focus is not moved
   bool m_releasingFocus = false;  // the dialog's focus control leaves: the window hands it on
-  wkeWebView* m_view = nullptr;  // the engine's; ended through destroy() with the control
+  wkeWebView* m_view = nullptr;   // the engine's; ended through destroy() with the control
   wkeClientHandler m_clientHandler = {};
   CRenderGDI m_renderer;
   CString m_url;

@@ -56,7 +56,8 @@ std::wstring DialogWith(const std::wstring& attributes) {
 <dlg width="300" height="200" crbk="336699" resize="1">
   <body>
     <wkeview name="web" )" +
-         attributes + LR"( pos="20,30,-20,-40"/>
+         attributes +
+         LR"( pos="20,30,-20,-40"/>
   </body>
 </dlg>)";
 }
@@ -175,8 +176,8 @@ TEST(CTavWkeView, TheViewAndItsWindowAreMadeAtTheFirstPlacingAndLoadTheUrlElseTh
     WebDialog web(c.attributes, files);
     ASSERT_TRUE(web.Window() && web.control) << c.attributes;
     ASSERT_EQ(1u, web.engine.ViewCount()) << c.attributes;
-    std::vector<std::wstring> creation = web.View()->JournalOf(
-        {L"setTransparent", L"setClientHandler", L"setBufHandler", L"load"});
+    std::vector<std::wstring> creation =
+        web.View()->JournalOf({L"setTransparent", L"setClientHandler", L"setBufHandler", L"load"});
     for (std::wstring& line : creation) {
       if (line.rfind(L"loadFile(", 0) == 0) {
         const std::wstring expected =
@@ -493,6 +494,11 @@ TEST(CTavWkeView, MouseWheelAndFocusReachTheViewInItsOwnCoordinates) {
                           L"mouseEvent(0x202,12,22,0x0)", L"mouseEvent(0x203,12,22,0x1)",
                           L"mouseWheel(30,40,-120,0x8)", L"contextMenuEvent(-1,-1,0x0)"));
 
+  // The input method's candidates go beside the page's caret.
+  view->ClearJournal();
+  ::SendMessageW(child, WM_IME_STARTCOMPOSITION, 0, 0);
+  EXPECT_THAT(view->JournalOf({L"getCaret"}), ElementsAre(L"getCaret"));
+
   // The window's focus is the dialog's focus control.
   web.dialog->SetFocusControl(nullptr);
   view->ClearJournal();
@@ -614,7 +620,7 @@ TEST(CTavWkeView, HostileAttributeValuesAreHarmless) {
       {L"url", std::wstring(100000, L'u'), 0},
       {L"url", L"file://", 0},
       {L"url", L"file://\\\\?\\C:\\nul", 0},
-      {L"html", std::wstring(20000, L'['), 1},
+      {L"html", std::wstring(100000, L'['), 1},
       {L"html", L"[[[]]][", 1},
       {L"delaycreate", L"", E_FAIL},
       {L"delaycreate", std::wstring(5000, L't'), 0},

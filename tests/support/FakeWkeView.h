@@ -28,8 +28,8 @@ class FakeWkeView : public wkeWebView {
   std::vector<std::wstring> journal;
   int callsAfterDestroy = 0;
   bool destroyed = false;
-  bool dirty = true;           // isDirty's answer; a paint clears it
-  DWORD color = 0x00C03050;    // what paint fills the pixels with, 0x00RRGGBB
+  bool dirty = true;             // isDirty's answer; a paint clears it
+  DWORD color = 0x00C03050;      // what paint fills the pixels with, 0x00RRGGBB
   bool announceInPaint = false;  // paint also announces its area, as a faulty engine would
   bool historyAnswer = true;     // what the history operations answer
   int paintWidth = 0;            // the size the view was given, which paint fills
@@ -100,7 +100,9 @@ class FakeWkeView : public wkeWebView {
   void setUserData(void*) override { Note(L"setUserData"); }
   void* userData() override { return Note(L"userData"), nullptr; }
   void setClientHandler(const wkeClientHandler* handler) override;
-  const wkeClientHandler* clientHandler() override { return Note(L"clientHandler"), clientHandler_; }
+  const wkeClientHandler* clientHandler() override {
+    return Note(L"clientHandler"), clientHandler_;
+  }
   void setBufHandler(_wkeBufHandler* handler) override;
 
  private:
