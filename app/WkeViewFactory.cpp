@@ -2,9 +2,8 @@
 
 #include <cwchar>
 
-namespace {
-const wchar_t kTypeName[] = L"wkeview";
-}
+#include "controls/hosted/CTavWkeView.h"
+#include "controls/hosted/CWkeEngine.h"
 
 std::unique_ptr<ControlFactory> CreateWkeViewFactory() {
   auto factory = std::make_unique<ControlFactory>();
@@ -15,13 +14,15 @@ std::unique_ptr<ControlFactory> CreateWkeViewFactory() {
 }
 
 LPCWSTR GetWkeViewTypeName() {
-  return kTypeName;
+  return CTavWkeView::GetStaticClassName();
 }
 
-// The web view control arrives with the engine; until then no element makes one.
-CControlBase* CreateWkeView(LPCWSTR, HWND, CTavObject*) {
-  return nullptr;
+CControlBase* CreateWkeView(LPCWSTR typeName, HWND window, CTavObject* parent) {
+  if (!typeName || std::wcscmp(typeName, CTavWkeView::GetStaticClassName()) != 0) return nullptr;
+  return new CTavWkeView(window, parent);
 }
 
-// Nothing to shut down while no engine is loaded.
-void ShutdownWke() {}
+// The factories are freed after every dialog, so no view is left to use the engine.
+void ShutdownWke() {
+  CWkeEngine::Shutdown();
+}

@@ -420,6 +420,8 @@ void TavSystem::ReplaceStringKeys(CString& text) const {
   CString work = text;
   for (int open = work.Find(L'['); open >= 0; open = work.Find(L'[', open + 1)) {
     int close = work.Find(L']', open);
+    // No ']' after this '[' is none after any later one: the rest holds no key.
+    if (close < 0) break;
     if (close <= open + 1) continue;
     CString key = work.Mid(open + 1, close - open - 1);
     CString value;

@@ -16,11 +16,15 @@ const char kMissingDialogLine[] = "could not be created; TavrinSurf ends.";
 // Longest time the whole table may take; the starts run side by side.
 const DWORD kTableTimeoutMs = 40000;
 
-std::wstring ProgramBesideTests() {
+std::wstring BesideTests(const std::wstring& name) {
   wchar_t module[MAX_PATH];
   GetModuleFileNameW(nullptr, module, MAX_PATH);
   std::wstring path(module);
-  return path.substr(0, path.rfind(L'\\') + 1) + L"TavrinSurf.exe";
+  return path.substr(0, path.rfind(L'\\') + 1) + name;
+}
+
+std::wstring ProgramBesideTests() {
+  return BesideTests(L"TavrinSurf.exe");
 }
 
 std::string Index(const std::string& extra, bool listsMainDialog = true) {
@@ -99,6 +103,10 @@ void LayOut(const BrokenPackage& package, const TempFolder& folder) {
 bool Launch(ProgramStart& start) {
   const std::wstring program = start.folder->File(L"TavrinSurf.exe");
   if (!CopyFileW(ProgramBesideTests().c_str(), program.c_str(), FALSE)) return false;
+  // The web engine the program imports goes with it.
+  if (!CopyFileW(BesideTests(L"wke.dll").c_str(), start.folder->File(L"wke.dll").c_str(), FALSE)) {
+    return false;
+  }
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
   HANDLE errors = CreateFileW(start.folder->File(L"stderr.txt").c_str(), GENERIC_WRITE,
                               FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
