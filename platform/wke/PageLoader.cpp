@@ -1,0 +1,231 @@
+#include "platform/wke/PageLoader.h"
+
+#include <set>
+
+#include "platform/wke/HtmlParser.h"
+#include "platform/wke/PageAddress.h"
+#include "platform/wke/TextDecoder.h"
+
+namespace {
+
+const DWORD kTimeoutMs = 15000;
+
+// A kernel handle closed with the scope.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : m_handle(handle) {}
+  ~FileHandle() {
+    if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
+  }
+  HANDLE Get() const { return m_handle; }
+
+ private:
+  HANDLE m_handle;
+};
+
+// An internet handle closed with the scope.
+class InternetHandle {
+ public:
+  explicit InternetHandle(HINTERNET handle) : m_handle(handle) {}
+  ~InternetHandle() {
+    if (m_handle) InternetCloseHandle(m_handle);
+  }
+  HINTERNET Get() const { return m_handle; }
+
+ private:
+  HINTERNET m_handle;
+};
+
+std::wstring SystemMessage(DWORD code) {
+  wchar_t* text = nullptr;
+  const HMODULE wininet = GetModuleHandleW(L"wininet.dll");
+  DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                FORMAT_MESSAGE_IGNORE_INSERTS;
+  if (code >= INTERNET_ERROR_BASE && code <= INTERNET_ERROR_LAST && wininet) {
+    flags |= FORMAT_MESSAGE_FROM_HMODULE;
+  }
+  FormatMessageW(flags, wininet, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = text ? text : L"";
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                              message.back() == L' ' || message.back() == L'.')) {
+    message.pop_back();
+  }
+  return L"error " + std::to_wstring(code) + (message.empty() ? L"" : L": " + message);
+}
+
+std::string Narrow(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+}  // namespace
+
+PageLoader::PageLoader(std::wstring address, std::wstring userAgent)
+    : m_address(std::move(address)), m_userAgent(std::move(userAgent)) {
+  m_thread = std::thread(&PageLoader::Work, this);
+}
+
+PageLoader::~PageLoader() {
+  m_cancelled = true;
+  {
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    if (m_session) InternetCloseHandle(m_session);
+    m_session = nullptr;
+  }
+  if (m_thread.joinable()) m_thread.join();
+}
+
+std::unique_ptr<PageLoader::Result> PageLoader::Take() {
+  if (!m_done) return nullptr;
+  return std::move(m_result);
+}
+
+void PageLoader::Work() {
+  auto result = std::make_unique<Result>();
+  std::string bytes;
+  std::string contentType;
+  result->address = m_address;
+  if (!Fetch(m_address, kMaxPageBytes, bytes, contentType, result->address, result->error)) {
+    result->failed = true;
+  } else {
+    if (bytes.size() >= kMaxPageBytes) {
+      result->warnings.push_back(L"the page is larger than 16 MB; only its start is shown");
+    }
+    const std::wstring text = TextDecoder::Decode(bytes, TextDecoder::CharsetOfContentType(contentType));
+    std::string().swap(bytes);
+    result->document = HtmlParser::Parse(text, &result->warnings);
+    CollectImages(*result);
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    if (m_session) InternetCloseHandle(m_session);
+    m_session = nullptr;
+  }
+  m_result = std::move(result);
+  m_done = true;
+}
+
+void PageLoader::CollectImages(Result& result) {
+  const HtmlDocument& document = result.document;
+  std::set<std::wstring> seen;
+  for (int i = 0; i < document.NodeCount() && !m_cancelled; ++i) {
+    if (document.At(i).tag != HtmlDocument::kImg) continue;
+    const std::wstring* src = document.Attr(i, L"src");
+    if (!src || src->empty()) continue;
+    const std::wstring address = PageAddress::Resolve(result.address, *src);
+    if (!seen.insert(address).second) continue;
+    if (seen.size() > kMaxImages) {
+      result.warnings.push_back(L"the page shows more than 64 pictures; the rest are not read");
+      break;
+    }
+    std::string bytes;
+    std::string contentType;
+    std::wstring finalAddress;
+    std::wstring error;
+    if (!Fetch(address, kMaxImageBytes, bytes, contentType, finalAddress, error)) {
+      result.warnings.push_back(L"picture " + address + L": " + error);
+      continue;
+    }
+    result.images.push_back({address, std::move(bytes)});
+  }
+}
+
+bool PageLoader::Fetch(const std::wstring& address, size_t limit, std::string& bytes,
+                       std::string& contentType, std::wstring& finalAddress,
+                       std::wstring& error) {
+  switch (PageAddress::KindOf(address)) {
+    case PageAddress::Kind::kFile:
+      return FetchFile(address, limit, bytes, error);
+    case PageAddress::Kind::kHttp:
+      return FetchHttp(address, limit, bytes, contentType, finalAddress, error);
+    default:
+      error = L"the address is of a kind the engine does not load";
+      return false;
+  }
+}
+
+bool PageLoader::FetchFile(const std::wstring& address, size_t limit, std::string& bytes,
+                           std::wstring& error) {
+  const std::wstring path = PageAddress::ToPath(address);
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.Get() == INVALID_HANDLE_VALUE) {
+    error = L"the file " + path + L" cannot be opened (" + SystemMessage(GetLastError()) + L")";
+    return false;
+  }
+  LARGE_INTEGER size = {};
+  GetFileSizeEx(file.Get(), &size);
+  const size_t wanted = size.QuadPart > static_cast<LONGLONG>(limit)
+                            ? limit
+                            : static_cast<size_t>(size.QuadPart);
+  bytes.resize(wanted);
+  size_t done = 0;
+  while (done < wanted && !m_cancelled) {
+    DWORD read = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(wanted - done, 1 << 20));
+    if (!ReadFile(file.Get(), &bytes[done], chunk, &read, nullptr) || read == 0) break;
+    done += read;
+  }
+  bytes.resize(done);
+  if (m_cancelled) {
+    error = L"the load was stopped";
+    return false;
+  }
+  return true;
+}
+
+HINTERNET PageLoader::Session() {
+  std::lock_guard<std::mutex> lock(m_sessionLock);
+  if (m_session || m_cancelled) return m_session;
+  m_session = InternetOpenW(m_userAgent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  if (m_session) {
+    DWORD timeout = kTimeoutMs;
+    InternetSetOptionW(m_session, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
+    InternetSetOptionW(m_session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+    InternetSetOptionW(m_session, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
+  }
+  return m_session;
+}
+
+bool PageLoader::FetchHttp(const std::wstring& address, size_t limit, std::string& bytes,
+                           std::string& contentType, std::wstring& finalAddress,
+                           std::wstring& error) {
+  HINTERNET session = Session();
+  if (!session) {
+    error = m_cancelled ? L"the load was stopped" : L"no internet session: " + SystemMessage(GetLastError());
+    return false;
+  }
+  const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
+                      INTERNET_FLAG_NO_COOKIES;
+  InternetHandle request(InternetOpenUrlW(session, address.c_str(), nullptr, 0, flags, 0));
+  if (!request.Get()) {
+    error = m_cancelled ? L"the load was stopped"
+                        : L"the server cannot be reached (" + SystemMessage(GetLastError()) + L")";
+    return false;
+  }
+  wchar_t buffer[2048];
+  DWORD size = sizeof buffer;
+  if (HttpQueryInfoW(request.Get(), HTTP_QUERY_CONTENT_TYPE, buffer, &size, nullptr)) {
+    contentType = Narrow(std::wstring(buffer, size / sizeof(wchar_t)));
+  }
+  size = sizeof buffer;
+  if (InternetQueryOptionW(request.Get(), INTERNET_OPTION_URL, buffer, &size)) {
+    finalAddress.assign(buffer);
+  } else {
+    finalAddress = address;
+  }
+  char chunk[16384];
+  while (bytes.size() < limit) {
+    DWORD read = 0;
+    if (!InternetReadFile(request.Get(), chunk, sizeof chunk, &read)) {
+      error = m_cancelled ? L"the load was stopped"
+                          : L"the response broke off (" + SystemMessage(GetLastError()) + L")";
+      return false;
+    }
+    if (read == 0) break;
+    bytes.append(chunk, std::min<size_t>(read, limit - bytes.size()));
+  }
+  return true;
+}
