@@ -192,15 +192,14 @@ void PageLayout::EnterElement(int node, Style& style) {
       AddMargin(13);
       break;
     case D::kBlockquote: case D::kFigure:
-      style.left += kListIndent;
-      style.right += kListIndent;
+      Indent(style, kListIndent, kListIndent);
       AddMargin(16);
       break;
     case D::kDl: case D::kTable: case D::kFieldset:
       AddMargin(16);
       break;
     case D::kDd:
-      style.left += kListIndent;
+      Indent(style, kListIndent, 0);
       break;
     case D::kCenter:
       style.center = true;
@@ -211,7 +210,7 @@ void PageLayout::EnterElement(int node, Style& style) {
       list.ordered = tag == D::kOl;
       if (const std::wstring* start = m_document.Attr(node, L"start")) list.next = _wtoi(start->c_str());
       m_lists.push_back(list);
-      style.left += kListIndent;
+      Indent(style, kListIndent, 0);
       break;
     }
     case D::kLi:
@@ -342,7 +341,7 @@ void PageLayout::AddWord(const wchar_t* word, size_t length, bool spaceBefore) {
     return;
   }
   if (width <= available - m_lineX - space) {
-    if (space) AddRun(L" ", 1, space);
+    if (space) AddSpace();
     AddRun(word, length, width);
     return;
   }
@@ -398,6 +397,33 @@ void PageLayout::AddRun(const wchar_t* text, size_t length, int width) {
   m_list.characters.append(text, length);
   m_list.texts.push_back(run);
   m_lineX = std::min(m_lineX + width, kMaxLineWidth);
+}
+
+void PageLayout::AddSpace() {
+  // A space between words takes the look of the text before it: "a <a>link</a>" underlines
+  // only the link.
+  if (m_list.texts.size() > m_lineTexts) {
+    DisplayList::Text& last = m_list.texts.back();
+    if (last.x + last.width == LineLeft() + m_lineX &&
+        last.textBegin + last.textLength == m_list.characters.size()) {
+      const int space = m_fonts.Advance(last.font, L' ');
+      m_list.characters += L' ';
+      last.textLength += 1;
+      last.width += space;
+      m_lineX += space;
+      return;
+    }
+  }
+  AddRun(L" ", 1, m_fonts.Advance(CurrentFont(), L' '));
+}
+
+void PageLayout::Indent(Style& style, int left, int right) const {
+  // Nesting stops indenting once half the page's width would be gone, so that text of any
+  // depth has room.
+  const int content = m_width - 2 * kMargin;
+  if (content - style.left - left - style.right - right < content / 2) return;
+  style.left += left;
+  style.right += right;
 }
 
 void PageLayout::AddPicture(int node) {

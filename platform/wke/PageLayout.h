@@ -53,6 +53,8 @@ class PageLayout {
   void AddPreText(const wchar_t* text, size_t length);
   void AddWord(const wchar_t* word, size_t length, bool spaceBefore);
   void AddRun(const wchar_t* text, size_t length, int width);
+  void AddSpace();
+  void Indent(Style& style, int left, int right) const;
   void AddPicture(int node);
   void AddMarker();
   void AddRule();

@@ -1,6 +1,12 @@
 #include "platform/wke/PageLoader.h"
 
+#include <windows.h>
+#include <wininet.h>
+
+#include <atomic>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/wke/HtmlParser.h"
 #include "platform/wke/PageAddress.h"
@@ -62,52 +68,90 @@ std::string Narrow(const std::wstring& text) {
 
 }  // namespace
 
+class PageLoader::Job {
+ public:
+  Job(std::wstring address, std::wstring userAgent)
+      : m_address(std::move(address)), m_userAgent(std::move(userAgent)) {}
+
+  void Work();
+  void Cancel();
+  bool IsDone() const { return m_done.load(); }
+  std::unique_ptr<Result> Take() { return m_done ? std::move(m_result) : nullptr; }
+
+ private:
+  // The bytes at an address; false with the reason in error.
+  bool Fetch(const std::wstring& address, size_t limit, std::string& bytes,
+             std::string& contentType, std::wstring& finalAddress, std::wstring& error);
+  bool FetchFile(const std::wstring& address, size_t limit, std::string& bytes,
+                 std::wstring& error);
+  bool FetchHttp(const std::wstring& address, size_t limit, std::string& bytes,
+                 std::string& contentType, std::wstring& finalAddress, std::wstring& error);
+  HINTERNET Session();
+  void CloseSession();
+  void CollectImages(Result& result);
+
+  const std::wstring m_address;
+  const std::wstring m_userAgent;
+  std::unique_ptr<Result> m_result;  // written by the thread until m_done
+  std::atomic<bool> m_done{false};
+  std::atomic<bool> m_cancelled{false};
+  std::mutex m_sessionLock;       // guards m_session between the thread and a cancel
+  HINTERNET m_session = nullptr;  // owned; closing it aborts what WinINet can abort
+};
+
 PageLoader::PageLoader(std::wstring address, std::wstring userAgent)
-    : m_address(std::move(address)), m_userAgent(std::move(userAgent)) {
-  m_thread = std::thread(&PageLoader::Work, this);
+    : m_job(std::make_shared<Job>(std::move(address), std::move(userAgent))) {
+  std::shared_ptr<Job> job = m_job;
+  std::thread([job] { job->Work(); }).detach();
 }
 
 PageLoader::~PageLoader() {
-  m_cancelled = true;
-  {
-    std::lock_guard<std::mutex> lock(m_sessionLock);
-    if (m_session) InternetCloseHandle(m_session);
-    m_session = nullptr;
-  }
-  if (m_thread.joinable()) m_thread.join();
+  m_job->Cancel();
+}
+
+bool PageLoader::IsDone() const {
+  return m_job->IsDone();
 }
 
 std::unique_ptr<PageLoader::Result> PageLoader::Take() {
-  if (!m_done) return nullptr;
-  return std::move(m_result);
+  return m_job->Take();
 }
 
-void PageLoader::Work() {
+void PageLoader::Job::Cancel() {
+  m_cancelled = true;
+  CloseSession();
+}
+
+void PageLoader::Job::CloseSession() {
+  std::lock_guard<std::mutex> lock(m_sessionLock);
+  if (m_session) InternetCloseHandle(m_session);
+  m_session = nullptr;
+}
+
+
+void PageLoader::Job::Work() {
   auto result = std::make_unique<Result>();
   std::string bytes;
   std::string contentType;
   result->address = m_address;
   if (!Fetch(m_address, kMaxPageBytes, bytes, contentType, result->address, result->error)) {
     result->failed = true;
-  } else {
+  } else if (!m_cancelled) {  // a cancelled page is not worth parsing
     if (bytes.size() >= kMaxPageBytes) {
       result->warnings.push_back(L"the page is larger than 16 MB; only its start is shown");
     }
-    const std::wstring text = TextDecoder::Decode(bytes, TextDecoder::CharsetOfContentType(contentType));
+    const std::wstring text =
+        TextDecoder::Decode(bytes, TextDecoder::CharsetOfContentType(contentType));
     std::string().swap(bytes);
     result->document = HtmlParser::Parse(text, &result->warnings);
     CollectImages(*result);
   }
-  {
-    std::lock_guard<std::mutex> lock(m_sessionLock);
-    if (m_session) InternetCloseHandle(m_session);
-    m_session = nullptr;
-  }
+  CloseSession();
   m_result = std::move(result);
   m_done = true;
 }
 
-void PageLoader::CollectImages(Result& result) {
+void PageLoader::Job::CollectImages(Result& result) {
   const HtmlDocument& document = result.document;
   std::set<std::wstring> seen;
   for (int i = 0; i < document.NodeCount() && !m_cancelled; ++i) {
@@ -132,7 +176,7 @@ void PageLoader::CollectImages(Result& result) {
   }
 }
 
-bool PageLoader::Fetch(const std::wstring& address, size_t limit, std::string& bytes,
+bool PageLoader::Job::Fetch(const std::wstring& address, size_t limit, std::string& bytes,
                        std::string& contentType, std::wstring& finalAddress,
                        std::wstring& error) {
   switch (PageAddress::KindOf(address)) {
@@ -146,7 +190,7 @@ bool PageLoader::Fetch(const std::wstring& address, size_t limit, std::string& b
   }
 }
 
-bool PageLoader::FetchFile(const std::wstring& address, size_t limit, std::string& bytes,
+bool PageLoader::Job::FetchFile(const std::wstring& address, size_t limit, std::string& bytes,
                            std::wstring& error) {
   const std::wstring path = PageAddress::ToPath(address);
   FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -176,7 +220,7 @@ bool PageLoader::FetchFile(const std::wstring& address, size_t limit, std::strin
   return true;
 }
 
-HINTERNET PageLoader::Session() {
+HINTERNET PageLoader::Job::Session() {
   std::lock_guard<std::mutex> lock(m_sessionLock);
   if (m_session || m_cancelled) return m_session;
   m_session = InternetOpenW(m_userAgent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
@@ -189,7 +233,7 @@ HINTERNET PageLoader::Session() {
   return m_session;
 }
 
-bool PageLoader::FetchHttp(const std::wstring& address, size_t limit, std::string& bytes,
+bool PageLoader::Job::FetchHttp(const std::wstring& address, size_t limit, std::string& bytes,
                            std::string& contentType, std::wstring& finalAddress,
                            std::wstring& error) {
   HINTERNET session = Session();

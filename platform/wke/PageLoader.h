@@ -1,12 +1,6 @@
 #pragma once
-#include <windows.h>
-#include <wininet.h>
-
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,33 +26,19 @@ class PageLoader {
 
   // address: an http URL or a file URL; userAgent for http.
   PageLoader(std::wstring address, std::wstring userAgent);
-  // Cancels and waits: the thread is gone when the loader is.
+  // Cancels without waiting: a thread still blocked in a read (WinINet does not always give
+  // up a pending request when its handle closes) ends on its own, touching only the job it
+  // shares with nobody else by then.
   ~PageLoader();
   PageLoader(const PageLoader&) = delete;
   PageLoader& operator=(const PageLoader&) = delete;
 
-  bool IsDone() const { return m_done.load(); }
+  bool IsDone() const;
   // The result once done; null before, and after it was taken.
   std::unique_ptr<Result> Take();
 
  private:
-  void Work();
-  // The bytes at an address; false with the reason in error.
-  bool Fetch(const std::wstring& address, size_t limit, std::string& bytes,
-             std::string& contentType, std::wstring& finalAddress, std::wstring& error);
-  bool FetchFile(const std::wstring& address, size_t limit, std::string& bytes,
-                 std::wstring& error);
-  bool FetchHttp(const std::wstring& address, size_t limit, std::string& bytes,
-                 std::string& contentType, std::wstring& finalAddress, std::wstring& error);
-  HINTERNET Session();
-  void CollectImages(Result& result);
+  class Job;  // what the thread works on, shared between it and the loader
 
-  const std::wstring m_address;
-  const std::wstring m_userAgent;
-  std::unique_ptr<Result> m_result;  // written by the thread until m_done
-  std::atomic<bool> m_done{false};
-  std::atomic<bool> m_cancelled{false};
-  std::mutex m_sessionLock;     // guards m_session between the thread and a cancel
-  HINTERNET m_session = nullptr;  // owned; closing it aborts the thread's blocking reads
-  std::thread m_thread;
+  std::shared_ptr<Job> m_job;
 };
