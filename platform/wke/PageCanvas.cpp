@@ -88,27 +88,41 @@ void PageCanvas::Draw(const DisplayList& list, FontSet& fonts,
                       const std::vector<std::unique_ptr<PageImage>>& images, int scrollY,
                       const RECT& area, bool transparent, int pressedLink) {
   if (!m_pixels) return;
-  RECT clip = {std::max(0L, area.left), std::max(0L, area.top),
-               std::min<LONG>(m_width, area.right), std::min<LONG>(m_height, area.bottom)};
+  const RECT clip = {std::max(0L, area.left), std::max(0L, area.top),
+                     std::min<LONG>(m_width, area.right), std::min<LONG>(m_height, area.bottom)};
   if (clip.left >= clip.right || clip.top >= clip.bottom) return;
-  const int saved = SaveDC(m_dc);
-  IntersectClipRect(m_dc, clip.left, clip.top, clip.right, clip.bottom);
   Brush(list.background).Fill(m_dc, clip);
-
+  // Fills and texts are clipped item by item; a DC clip region costs more than they do and
+  // is set only for pictures, which GDI cannot clip while it scales them.
   const int top = clip.top + scrollY;
   const int bottom = clip.bottom + scrollY;
   for (size_t i = FirstBelow(list.fills, top); i < list.fills.size(); ++i) {
     const DisplayList::Fill& fill = list.fills[i];
     if (fill.lineBottom >= bottom + kLineReach) break;
-    if (fill.rect.top >= bottom) continue;
     RECT rect = fill.rect;
     OffsetRect(&rect, 0, -scrollY);
-    Brush(fill.color).Fill(m_dc, rect);
+    if (IntersectRect(&rect, &rect, &clip)) Brush(fill.color).Fill(m_dc, rect);
   }
+  DrawPictures(list, images, scrollY, clip);
+  DrawTexts(list, fonts, scrollY, clip, pressedLink);
+  GdiFlush();
+  SetAlpha(clip, transparent, list.background);
+}
+
+void PageCanvas::DrawPictures(const DisplayList& list,
+                              const std::vector<std::unique_ptr<PageImage>>& images, int scrollY,
+                              const RECT& clip) {
+  const int top = clip.top + scrollY;
+  const int bottom = clip.bottom + scrollY;
+  int saved = 0;
   for (size_t i = FirstBelow(list.pictures, top); i < list.pictures.size(); ++i) {
     const DisplayList::Picture& picture = list.pictures[i];
     if (picture.lineBottom >= bottom + kLineReach + 16384) break;
-    if (picture.rect.top >= bottom) continue;
+    if (picture.rect.top >= bottom || picture.rect.bottom <= top) continue;
+    if (!saved) {
+      saved = SaveDC(m_dc);
+      IntersectClipRect(m_dc, clip.left, clip.top, clip.right, clip.bottom);
+    }
     RECT rect = picture.rect;
     OffsetRect(&rect, 0, -scrollY);
     if (picture.image >= 0 && picture.image < static_cast<int>(images.size()) &&
@@ -118,20 +132,19 @@ void PageCanvas::Draw(const DisplayList& list, FontSet& fonts,
       Brush(kBrokenFrame).Frame(m_dc, rect);
     }
   }
-  DrawTexts(list, fonts, scrollY, top, bottom, pressedLink);
-  GdiFlush();
-  RestoreDC(m_dc, saved);
-  SetAlpha(clip, transparent, list.background);
+  if (saved) RestoreDC(m_dc, saved);
 }
 
-void PageCanvas::DrawTexts(const DisplayList& list, FontSet& fonts, int scrollY, int top,
-                           int bottom, int pressedLink) {
+void PageCanvas::DrawTexts(const DisplayList& list, FontSet& fonts, int scrollY,
+                           const RECT& clip, int pressedLink) {
+  const int top = clip.top + scrollY;
+  const int bottom = clip.bottom + scrollY;
   int selectedFont = -1;
   COLORREF selectedColor = CLR_INVALID;
   for (size_t i = FirstBelow(list.texts, top); i < list.texts.size(); ++i) {
     const DisplayList::Text& run = list.texts[i];
     if (run.lineBottom >= bottom + kLineReach) break;
-    if (run.y >= bottom) continue;
+    if (run.y >= bottom || run.x >= clip.right || run.x + run.width <= clip.left) continue;
     if (run.font != selectedFont) {
       SelectObject(m_dc, fonts.Font(run.font));
       selectedFont = run.font;
@@ -144,7 +157,7 @@ void PageCanvas::DrawTexts(const DisplayList& list, FontSet& fonts, int scrollY,
     const wchar_t* text = list.characters.data() + run.textBegin;
     m_advances.resize(run.textLength);
     for (unsigned k = 0; k < run.textLength; ++k) m_advances[k] = fonts.Advance(run.font, text[k]);
-    ExtTextOutW(m_dc, run.x, run.y - scrollY, 0, nullptr, text, run.textLength,
+    ExtTextOutW(m_dc, run.x, run.y - scrollY, ETO_CLIPPED, &clip, text, run.textLength,
                 m_advances.data());
   }
 }

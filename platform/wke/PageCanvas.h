@@ -37,7 +37,10 @@ class PageCanvas {
 
  private:
   void Release();
-  void DrawTexts(const DisplayList& list, FontSet& fonts, int scrollY, int top, int bottom,
+  void DrawPictures(const DisplayList& list,
+                    const std::vector<std::unique_ptr<PageImage>>& images, int scrollY,
+                    const RECT& clip);
+  void DrawTexts(const DisplayList& list, FontSet& fonts, int scrollY, const RECT& clip,
                  int pressedLink);
   void SetAlpha(const RECT& area, bool transparent, COLORREF background);
 

@@ -43,6 +43,16 @@ DisplayList PageLayout::Lay(const HtmlDocument& document, const std::wstring& ba
   return std::move(layout.m_list);
 }
 
+int PageLayout::FindImage(const std::vector<std::unique_ptr<PageImage>>& images,
+                          const std::map<std::wstring, int>& index, const std::wstring& address,
+                          int* width, int* height) {
+  const auto found = index.find(address);
+  if (found == index.end() || !images[found->second]) return -1;
+  *width = images[found->second]->Width();
+  *height = images[found->second]->Height();
+  return found->second;
+}
+
 bool PageLayout::ParseColor(const std::wstring& text, COLORREF* color) {
   struct Named {
     const wchar_t* name;

@@ -1,11 +1,14 @@
 #pragma once
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/wke/DisplayList.h"
 #include "platform/wke/FontSet.h"
 #include "platform/wke/HtmlDocument.h"
+#include "platform/wke/PageImage.h"
 
 // Lays a page out in blocks and lines for a width: headings, paragraphs, lists, preformatted
 // text, quotes, rules and inline text, links and pictures, wrapped at word boundaries (and
@@ -22,6 +25,11 @@ class PageLayout {
 
   static DisplayList Lay(const HtmlDocument& document, const std::wstring& baseUrl,
                          const ImageLookup& images, int width, FontSet& fonts);
+
+  // The lookup over a page's decoded pictures.
+  static int FindImage(const std::vector<std::unique_ptr<PageImage>>& images,
+                       const std::map<std::wstring, int>& index, const std::wstring& address,
+                       int* width, int* height);
 
   // "#rrggbb", "#rgb", "rrggbb" and the sixteen colour names; false for anything else.
   static bool ParseColor(const std::wstring& text, COLORREF* color);

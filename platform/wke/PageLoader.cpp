@@ -10,6 +10,7 @@
 
 #include "platform/wke/HtmlParser.h"
 #include "platform/wke/PageAddress.h"
+#include "platform/wke/PageLayout.h"
 #include "platform/wke/TextDecoder.h"
 
 namespace {
@@ -70,13 +71,13 @@ std::string Narrow(const std::wstring& text) {
 
 class PageLoader::Job {
  public:
-  Job(std::wstring address, std::wstring userAgent)
-      : m_address(std::move(address)), m_userAgent(std::move(userAgent)) {}
+  Job(std::wstring address, std::wstring userAgent, int width)
+      : m_address(std::move(address)), m_userAgent(std::move(userAgent)), m_width(width) {}
 
   void Work();
   void Cancel();
   bool IsDone() const { return m_done.load(); }
-  std::unique_ptr<Result> Take() { return m_done ? std::move(m_result) : nullptr; }
+  std::unique_ptr<Page> Take() { return m_done ? std::move(m_result) : nullptr; }
 
  private:
   // The bytes at an address; false with the reason in error.
@@ -88,19 +89,22 @@ class PageLoader::Job {
                  std::string& contentType, std::wstring& finalAddress, std::wstring& error);
   HINTERNET Session();
   void CloseSession();
-  void CollectImages(Result& result);
+  void CollectImages(Page& result);
+
+  void Lay(Page& result) const;
 
   const std::wstring m_address;
   const std::wstring m_userAgent;
-  std::unique_ptr<Result> m_result;  // written by the thread until m_done
+  const int m_width;
+  std::unique_ptr<Page> m_result;  // written by the thread until m_done
   std::atomic<bool> m_done{false};
   std::atomic<bool> m_cancelled{false};
   std::mutex m_sessionLock;       // guards m_session between the thread and a cancel
   HINTERNET m_session = nullptr;  // owned; closing it aborts what WinINet can abort
 };
 
-PageLoader::PageLoader(std::wstring address, std::wstring userAgent)
-    : m_job(std::make_shared<Job>(std::move(address), std::move(userAgent))) {
+PageLoader::PageLoader(std::wstring address, std::wstring userAgent, int width)
+    : m_job(std::make_shared<Job>(std::move(address), std::move(userAgent), width)) {
   std::shared_ptr<Job> job = m_job;
   std::thread([job] { job->Work(); }).detach();
 }
@@ -113,7 +117,7 @@ bool PageLoader::IsDone() const {
   return m_job->IsDone();
 }
 
-std::unique_ptr<PageLoader::Result> PageLoader::Take() {
+std::unique_ptr<PageLoader::Page> PageLoader::Take() {
   return m_job->Take();
 }
 
@@ -130,7 +134,7 @@ void PageLoader::Job::CloseSession() {
 
 
 void PageLoader::Job::Work() {
-  auto result = std::make_unique<Result>();
+  auto result = std::make_unique<Page>();
   std::string bytes;
   std::string contentType;
   result->address = m_address;
@@ -145,13 +149,14 @@ void PageLoader::Job::Work() {
     std::string().swap(bytes);
     result->document = HtmlParser::Parse(text, &result->warnings);
     CollectImages(*result);
+    if (!m_cancelled) Lay(*result);
   }
   CloseSession();
   m_result = std::move(result);
   m_done = true;
 }
 
-void PageLoader::Job::CollectImages(Result& result) {
+void PageLoader::Job::CollectImages(Page& result) {
   const HtmlDocument& document = result.document;
   std::set<std::wstring> seen;
   for (int i = 0; i < document.NodeCount() && !m_cancelled; ++i) {
@@ -172,8 +177,25 @@ void PageLoader::Job::CollectImages(Result& result) {
       result.warnings.push_back(L"picture " + address + L": " + error);
       continue;
     }
-    result.images.push_back({address, std::move(bytes)});
+    std::unique_ptr<PageImage> image = PageImage::Decode(bytes);
+    if (!image) {
+      result.warnings.push_back(L"the picture " + address + L" cannot be decoded");
+      continue;
+    }
+    result.imageIndex[address] = static_cast<int>(result.images.size());
+    result.images.push_back(std::move(image));
   }
+}
+
+void PageLoader::Job::Lay(Page& result) const {
+  if (m_width <= 0) return;
+  result.fonts = std::make_unique<FontSet>();
+  const PageLayout::ImageLookup lookup = [&result](const std::wstring& address, int* width,
+                                                   int* height) {
+    return PageLayout::FindImage(result.images, result.imageIndex, address, width, height);
+  };
+  result.list = PageLayout::Lay(result.document, result.address, lookup, m_width, *result.fonts);
+  result.layoutWidth = m_width;
 }
 
 bool PageLoader::Job::Fetch(const std::wstring& address, size_t limit, std::string& bytes,

@@ -57,7 +57,9 @@ WkeView::Call::~Call() {
   if (--m_view.m_calls == 0 && m_view.m_destroyed) delete &m_view;
 }
 
-WkeView::WkeView() = default;
+WkeView::WkeView() : m_page(std::make_unique<Page>()) {
+  m_page->fonts = std::make_unique<FontSet>();
+}
 
 void WkeView::destroy() {
   m_clientHandler = nullptr;
@@ -112,7 +114,7 @@ void WkeView::loadFile(const wchar_t* path) {
   const std::wstring file = path ? path : L"";
   if (file.empty()) {
     WkeLog::Write(L"loadFile was given no path");
-    ShowDocument(HtmlParser::Parse(ErrorPage(L"", L"no file was named")), kBlank, {});
+    ShowDocument(HtmlParser::Parse(ErrorPage(L"", L"no file was named")), kBlank);
     m_loadFailed = true;
     return;
   }
@@ -162,26 +164,25 @@ void WkeView::tick() {
 
 void WkeView::Poll() {
   if (!m_loader || !m_loader->IsDone()) return;
-  std::unique_ptr<PageLoader::Result> result = m_loader->Take();
+  std::unique_ptr<PageLoader::Page> result = m_loader->Take();
   m_loader.reset();
   if (result) Adopt(std::move(result));
 }
 
-void WkeView::Adopt(std::unique_ptr<PageLoader::Result> result) {
+void WkeView::Adopt(std::unique_ptr<PageLoader::Page> result) {
   for (const std::wstring& warning : result->warnings) {
     WkeLog::Write(result->address + L": " + warning);
   }
   if (result->failed) {
     WkeLog::Write(L"cannot load " + result->address + L": " + result->error);
-    ShowDocument(HtmlParser::Parse(ErrorPage(result->address, result->error)), result->address,
-                 {});
+    ShowDocument(HtmlParser::Parse(ErrorPage(result->address, result->error)), result->address);
     m_loadFailed = true;
     m_loadComplete = false;
     return;
   }
   // A redirect is where the page is now; going back and forth should land there.
   if (m_historyIndex >= 0) m_history[m_historyIndex].address = result->address;
-  ShowDocument(std::move(result->document), result->address, std::move(result->images));
+  ShowPage(std::move(result));
 }
 
 void WkeView::Navigate(const std::wstring& address, bool push) {
@@ -196,17 +197,17 @@ void WkeView::Navigate(const std::wstring& address, bool push) {
       if (push) PushHistory(target, L"");
       WkeLog::Write(L"cannot load " + target + L": the engine loads only http and file addresses");
       ShowDocument(HtmlParser::Parse(ErrorPage(target, L"This kind of address is not supported.")),
-                   target, {});
+                   target);
       m_loadFailed = true;
       return;
     default:
       break;
   }
   // A link to a place on the page shown scrolls there.
-  if (PageAddress::WithoutFragment(target) == PageAddress::WithoutFragment(m_pageAddress) &&
+  if (PageAddress::WithoutFragment(target) == PageAddress::WithoutFragment(m_page->address) &&
       !PageAddress::Fragment(target).empty() && push) {
     const std::wstring fragment = PageAddress::Fragment(target);
-    for (const auto& [name, y] : m_list.anchors) {
+    for (const auto& [name, y] : m_page->list.anchors) {
       if (name == fragment) {
         ScrollTo(y);
         return;
@@ -216,7 +217,8 @@ void WkeView::Navigate(const std::wstring& address, bool push) {
   if (push) PushHistory(target, L"");
   m_loadFailed = false;
   m_loadComplete = false;
-  m_loader = std::make_unique<PageLoader>(PageAddress::WithoutFragment(target), m_userAgent);
+  m_loader = std::make_unique<PageLoader>(PageAddress::WithoutFragment(target), m_userAgent,
+                                          m_width);
 }
 
 void WkeView::ShowEntry(int index) {
@@ -234,44 +236,44 @@ void WkeView::ShowInline(const std::wstring& html) {
   std::vector<std::wstring> warnings;
   HtmlDocument document = HtmlParser::Parse(html, &warnings);
   for (const std::wstring& warning : warnings) WkeLog::Write(L"inline page: " + warning);
-  ShowDocument(std::move(document), kBlank, {});
+  ShowDocument(std::move(document), kBlank);
 }
 
-void WkeView::ShowDocument(HtmlDocument document, const std::wstring& address,
-                           std::vector<std::pair<std::wstring, std::string>> images) {
-  m_document = std::move(document);
-  m_images.clear();
-  m_imageIndex.clear();
-  for (auto& [imageAddress, bytes] : images) {
-    std::unique_ptr<PageImage> image = PageImage::Decode(bytes);
-    if (!image) {
-      WkeLog::Write(L"the picture " + imageAddress + L" cannot be decoded");
-      continue;
-    }
-    m_imageIndex[imageAddress] = static_cast<int>(m_images.size());
-    m_images.push_back(std::move(image));
-  }
+void WkeView::ShowDocument(HtmlDocument document, const std::wstring& address) {
+  auto page = std::make_unique<PageLoader::Page>();
+  page->document = std::move(document);
+  page->address = address;
+  ShowPage(std::move(page));
+}
+
+void WkeView::ShowPage(std::unique_ptr<PageLoader::Page> page) {
+  // Fonts made once serve every page laid out here; a loaded page brings the ones its layout
+  // used.
+  if (!page->fonts) page->fonts = m_page->fonts ? std::move(m_page->fonts) : std::make_unique<FontSet>();
+  m_page = std::move(page);
   m_loadFailed = false;
   m_loadComplete = true;
   m_pressedLink = -1;
   m_text.clear();
   m_selection.clear();
-  m_pageAddress = address;
+  const std::wstring& address = m_page->address;
   if (address != m_url) {
     m_url = address;
     m_urlChanged = true;
   }
   // A page without a title is named by its address, as the tab showing it needs a name.
-  const std::wstring title = m_document.Title().empty() ? address : m_document.Title();
+  const std::wstring& pageTitle = m_page->document.Title();
+  const std::wstring title = pageTitle.empty() ? address : pageTitle;
   if (title != m_title || m_urlChanged) {
     m_title = title;
     m_titleChanged = true;
   }
   m_scrollY = 0;
-  m_layoutNeeded = true;
+  m_layoutNeeded = m_page->layoutWidth != m_width || m_width <= 0;
+  m_layoutWidth = m_page->layoutWidth;
   Layout();
   const std::wstring fragment = PageAddress::Fragment(address);
-  for (const auto& [name, y] : m_list.anchors) {
+  for (const auto& [name, y] : m_page->list.anchors) {
     if (!fragment.empty() && name == fragment) {
       m_scrollY = std::min(y, MaxScroll());
       break;
@@ -319,19 +321,16 @@ void WkeView::Layout() {
   m_layoutNeeded = false;
   m_layoutWidth = m_width;
   if (m_width <= 0) {
-    m_list = DisplayList();
+    m_page->list = DisplayList();
     m_layoutNeeded = true;  // once there is a width
     return;
   }
-  const PageLayout::ImageLookup lookup = [this](const std::wstring& address, int* width,
-                                                int* height) {
-    const auto found = m_imageIndex.find(address);
-    if (found == m_imageIndex.end()) return -1;
-    *width = m_images[found->second]->Width();
-    *height = m_images[found->second]->Height();
-    return found->second;
+  Page& page = *m_page;
+  const PageLayout::ImageLookup lookup = [&page](const std::wstring& address, int* width,
+                                                 int* height) {
+    return PageLayout::FindImage(page.images, page.imageIndex, address, width, height);
   };
-  m_list = PageLayout::Lay(m_document, m_pageAddress, lookup, m_width, m_fonts);
+  page.list = PageLayout::Lay(page.document, page.address, lookup, m_width, *page.fonts);
   m_scrollY = std::min(m_scrollY, MaxScroll());
 }
 
@@ -357,7 +356,7 @@ void WkeView::resize(int width, int height) {
 }
 
 int WkeView::MaxScroll() const {
-  return std::max(0, m_list.contentHeight - m_height);
+  return std::max(0, m_page->list.contentHeight - m_height);
 }
 
 void WkeView::scrollToTop() {
@@ -401,7 +400,7 @@ void WkeView::Invalidate(const RECT& area, bool render, bool announce) {
 void WkeView::RenderPending() {
   if (IsEmpty(m_render) || !m_canvas.IsValid()) return;
   Layout();
-  m_canvas.Draw(m_list, m_fonts, m_images, m_scrollY, m_render, m_transparent, m_pressedLink);
+  m_canvas.Draw(m_page->list, *m_page->fonts, m_page->images, m_scrollY, m_render, m_transparent, m_pressedLink);
   m_render = {};
 }
 
@@ -438,7 +437,7 @@ void WkeView::paint(void* bits, int pitch) {
 int WkeView::LinkIndexAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= m_width || y >= m_height) return -1;
   const int py = y + m_scrollY;
-  for (const DisplayList::Text& run : m_list.texts) {
+  for (const DisplayList::Text& run : m_page->list.texts) {
     if (run.lineBottom <= py) continue;
     if (run.y > py + 512) break;
     if (run.link >= 0 && x >= run.x && x < run.x + run.width && py >= run.y &&
@@ -446,7 +445,7 @@ int WkeView::LinkIndexAt(int x, int y) const {
       return run.link;
     }
   }
-  for (const DisplayList::Picture& picture : m_list.pictures) {
+  for (const DisplayList::Picture& picture : m_page->list.pictures) {
     if (picture.link >= 0 && x >= picture.rect.left && x < picture.rect.right &&
         py >= picture.rect.top && py < picture.rect.bottom) {
       return picture.link;
@@ -457,7 +456,7 @@ int WkeView::LinkIndexAt(int x, int y) const {
 
 void WkeView::InvalidateLink(int link) {
   if (link < 0) return;
-  for (const DisplayList::Text& run : m_list.texts) {
+  for (const DisplayList::Text& run : m_page->list.texts) {
     if (run.link != link) continue;
     Invalidate({run.x, run.y - m_scrollY, run.x + run.width, run.lineBottom - m_scrollY}, true,
                true);
@@ -466,7 +465,7 @@ void WkeView::InvalidateLink(int link) {
 
 const wchar_t* WkeView::linkAt(int x, int y) {
   const int link = LinkIndexAt(x, y);
-  m_linkText = link >= 0 ? m_list.links[link] : L"";
+  m_linkText = link >= 0 ? m_page->list.links[link] : L"";
   return m_linkText.c_str();
 }
 
@@ -476,7 +475,7 @@ bool WkeView::mouseEvent(UINT message, int x, int y, UINT) {
   switch (message) {
     case WM_MOUSEMOVE: {
       const int link = LinkIndexAt(x, y);
-      m_status = link >= 0 ? m_list.links[link] : L"";
+      m_status = link >= 0 ? m_page->list.links[link] : L"";
       return true;
     }
     case WM_LBUTTONDOWN:
@@ -491,7 +490,7 @@ bool WkeView::mouseEvent(UINT message, int x, int y, UINT) {
       m_pressedLink = -1;
       InvalidateLink(pressed);
       if (pressed >= 0 && LinkIndexAt(x, y) == pressed) {
-        const std::wstring target = m_list.links[pressed];
+        const std::wstring target = m_page->list.links[pressed];
         if (target.compare(0, 11, L"javascript:") == 0) {
           WkeLog::Write(L"a script link is not followed: the engine runs no scripts");
           return true;
@@ -550,11 +549,11 @@ void WkeView::setZoomPercent(int percent) {
 }
 
 int WkeView::imageCount() {
-  return static_cast<int>(m_images.size());
+  return static_cast<int>(m_page->images.size());
 }
 
 const wchar_t* WkeView::textContent() {
-  if (m_text.empty()) m_text = m_document.PlainText();
+  if (m_text.empty()) m_text = m_page->document.PlainText();
   return m_text.c_str();
 }
 

@@ -39,8 +39,8 @@ class WkeView final : public wkeWebView {
   bool isLoading() override;
   bool isLoadFailed() override;
   bool isLoadComplete() override;
-  int contentWidth() override { return m_list.contentWidth; }
-  int contentHeight() override { return m_list.contentHeight; }
+  int contentWidth() override { return m_page->list.contentWidth; }
+  int contentHeight() override { return m_page->list.contentHeight; }
   void scrollToTop() override;
   int scrollY() override { return m_scrollY; }
   void setScrollY(int y) override;
@@ -68,7 +68,7 @@ class WkeView final : public wkeWebView {
   bool isFocused() override { return m_focused; }
   const wchar_t* statusText() override { return m_status.c_str(); }
   int imageCount() override;
-  int linkCount() override { return static_cast<int>(m_list.links.size()); }
+  int linkCount() override { return static_cast<int>(m_page->list.links.size()); }
   const wchar_t* textContent() override;
   bool mouseEvent(UINT message, int x, int y, UINT flags) override;
   bool contextMenuEvent(int, int, UINT) override { return false; }
@@ -114,12 +114,12 @@ class WkeView final : public wkeWebView {
   ~WkeView() = default;
   void Notify();
   void Poll();
-  void Adopt(std::unique_ptr<PageLoader::Result> result);
+  void Adopt(std::unique_ptr<PageLoader::Page> result);
   // Starts showing an address; push: it becomes the newest entry of the history.
   void Navigate(const std::wstring& address, bool push);
   void ShowEntry(int index);
-  void ShowDocument(HtmlDocument document, const std::wstring& address,
-                    std::vector<std::pair<std::wstring, std::string>> images);
+  void ShowDocument(HtmlDocument document, const std::wstring& address);
+  void ShowPage(std::unique_ptr<PageLoader::Page> page);
   void ShowInline(const std::wstring& html);
   void PushHistory(const std::wstring& address, const std::wstring& html);
   void Layout();
@@ -164,12 +164,8 @@ class WkeView final : public wkeWebView {
   std::vector<HistoryEntry> m_history;
   int m_historyIndex = -1;
 
-  HtmlDocument m_document;
-  std::wstring m_pageAddress;
-  std::vector<std::unique_ptr<PageImage>> m_images;
-  std::map<std::wstring, int> m_imageIndex;  // address to index in m_images
-  FontSet m_fonts;
-  DisplayList m_list;
+  using Page = PageLoader::Page;
+  std::unique_ptr<Page> m_page;  // what is shown; never null
   bool m_layoutNeeded = false;
   int m_layoutWidth = 0;
   PageCanvas m_canvas;
