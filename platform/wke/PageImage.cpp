@@ -16,7 +16,7 @@ struct StreamHolder {
 
 }  // namespace
 
-std::unique_ptr<PageImage> PageImage::Decode(const std::string& bytes) {
+std::unique_ptr<PageImage> PageImage::Decode(const std::string& bytes, long long maxPixels) {
   if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return nullptr;
   StreamHolder holder;
   holder.stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
@@ -27,6 +27,7 @@ std::unique_ptr<PageImage> PageImage::Decode(const std::string& bytes) {
   const int width = static_cast<int>(bitmap->GetWidth());
   const int height = static_cast<int>(bitmap->GetHeight());
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+  if (static_cast<long long>(width) * height > maxPixels) return nullptr;
 
   std::unique_ptr<PageImage> image(new PageImage());
   BITMAPINFO info = {};

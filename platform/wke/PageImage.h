@@ -11,8 +11,10 @@ class PageImage {
   // Larger pictures are refused rather than decoded: their pixels alone would be over 64 MB.
   static constexpr int kMaxSide = 4096;
 
-  // Null for bytes that are no picture GDI+ can read, or a picture too large.
-  static std::unique_ptr<PageImage> Decode(const std::string& bytes);
+  // Null for bytes that are no picture GDI+ can read, or a picture too large or of more than
+  // maxPixels pixels (known from its header, before its pixels are decoded).
+  static std::unique_ptr<PageImage> Decode(const std::string& bytes,
+                                           long long maxPixels = 1LL << 62);
   ~PageImage();
   PageImage(const PageImage&) = delete;
   PageImage& operator=(const PageImage&) = delete;

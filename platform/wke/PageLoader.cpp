@@ -159,6 +159,7 @@ void PageLoader::Job::Work() {
 void PageLoader::Job::CollectImages(Page& result) {
   const HtmlDocument& document = result.document;
   std::set<std::wstring> seen;
+  long long pixelsLeft = kMaxImagePixels;
   for (int i = 0; i < document.NodeCount() && !m_cancelled; ++i) {
     if (document.At(i).tag != HtmlDocument::kImg) continue;
     const std::wstring* src = document.Attr(i, L"src");
@@ -177,11 +178,13 @@ void PageLoader::Job::CollectImages(Page& result) {
       result.warnings.push_back(L"picture " + address + L": " + error);
       continue;
     }
-    std::unique_ptr<PageImage> image = PageImage::Decode(bytes);
+    std::unique_ptr<PageImage> image = PageImage::Decode(bytes, pixelsLeft);
     if (!image) {
-      result.warnings.push_back(L"the picture " + address + L" cannot be decoded");
+      result.warnings.push_back(L"the picture " + address +
+                                L" cannot be decoded, or is larger than the page's pictures may be");
       continue;
     }
+    pixelsLeft -= static_cast<long long>(image->Width()) * image->Height();
     result.imageIndex[address] = static_cast<int>(result.images.size());
     result.images.push_back(std::move(image));
   }
@@ -282,6 +285,10 @@ bool PageLoader::Job::FetchHttp(const std::wstring& address, size_t limit, std::
   } else {
     finalAddress = address;
   }
+  DWORD status = 0;
+  size = sizeof status;
+  HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                 nullptr);
   char chunk[16384];
   while (bytes.size() < limit) {
     DWORD read = 0;
@@ -292,6 +299,11 @@ bool PageLoader::Job::FetchHttp(const std::wstring& address, size_t limit, std::
     }
     if (read == 0) break;
     bytes.append(chunk, std::min<size_t>(read, limit - bytes.size()));
+  }
+  // A server's own error page is shown as it is; an error with nothing to show is a failure.
+  if (status >= 400 && bytes.empty()) {
+    error = L"the server answered " + std::to_wstring(status);
+    return false;
   }
   return true;
 }

@@ -19,6 +19,8 @@ class PageLoader {
   static constexpr size_t kMaxPageBytes = 16 * 1024 * 1024;
   static constexpr size_t kMaxImageBytes = 8 * 1024 * 1024;
   static constexpr size_t kMaxImages = 64;
+  // The decoded pictures of a page together: 128 MB of pixels.
+  static constexpr long long kMaxImagePixels = 32LL * 1024 * 1024;
 
   // A page ready to show: decoded, parsed, its pictures decoded and the whole laid out for
   // the width the load began with.

@@ -70,30 +70,35 @@ void WkeView::destroy() {
 }
 
 void WkeView::Notify() {
-  // Each handler may end the view; nothing is touched after that.
-  if (m_urlChanged) {
-    m_urlChanged = false;
-    const wkeStringData text = {m_url.c_str()};
-    if (m_clientHandler && m_clientHandler->onURLChanged) {
-      m_clientHandler->onURLChanged(m_clientHandler, const_cast<wkeStringData*>(&text));
+  // A handler may change the view again (a new load from a title callback); what that changes
+  // is told in the next round. Each handler may also end the view; nothing is touched then.
+  for (int round = 0; round < 4; ++round) {
+    if (m_urlChanged) {
+      m_urlChanged = false;
+      const wkeStringData text = {m_url.c_str()};
+      if (m_clientHandler && m_clientHandler->onURLChanged) {
+        m_clientHandler->onURLChanged(m_clientHandler, const_cast<wkeStringData*>(&text));
+      }
+      if (m_destroyed) return;
     }
-    if (m_destroyed) return;
-  }
-  if (m_titleChanged) {
-    m_titleChanged = false;
-    const wkeStringData text = {m_title.c_str()};
-    if (m_clientHandler && m_clientHandler->onTitleChanged) {
-      m_clientHandler->onTitleChanged(m_clientHandler, const_cast<wkeStringData*>(&text));
+    if (m_titleChanged) {
+      m_titleChanged = false;
+      const wkeStringData text = {m_title.c_str()};
+      if (m_clientHandler && m_clientHandler->onTitleChanged) {
+        m_clientHandler->onTitleChanged(m_clientHandler, const_cast<wkeStringData*>(&text));
+      }
+      if (m_destroyed) return;
     }
-    if (m_destroyed) return;
-  }
-  if (!IsEmpty(m_announce)) {
-    const RECT area = m_announce;
-    m_announce = {};
-    if (m_bufHandler) {
-      m_bufHandler->onBufUpdated(this, area.left, area.top, area.right - area.left,
-                                 area.bottom - area.top);
+    if (!IsEmpty(m_announce)) {
+      const RECT area = m_announce;
+      m_announce = {};
+      if (m_bufHandler) {
+        m_bufHandler->onBufUpdated(this, area.left, area.top, area.right - area.left,
+                                   area.bottom - area.top);
+      }
+      if (m_destroyed) return;
     }
+    if (!m_urlChanged && !m_titleChanged && IsEmpty(m_announce)) return;
   }
 }
 

@@ -50,7 +50,13 @@ std::wstring LocalHttpServer::Url(const std::string& path) const {
 void LocalHttpServer::Serve(const std::string& path, const std::string& contentType,
                             const std::string& body) {
   std::lock_guard<std::mutex> lock(m_lock);
-  m_responses[path] = {contentType, body};
+  m_responses[path] = {"200 OK", contentType, body, ""};
+}
+
+void LocalHttpServer::Answer(const std::string& path, const std::string& status,
+                             const std::string& location) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_responses[path] = {status, "text/html", "", location};
 }
 
 int LocalHttpServer::RefusingPort() {
@@ -67,12 +73,12 @@ void LocalHttpServer::Run() {
   while (!m_stopping) {
     SOCKET client = accept(m_listener, nullptr, nullptr);
     if (client == INVALID_SOCKET) break;
-    Answer(client);
+    Reply(client);
     closesocket(client);
   }
 }
 
-void LocalHttpServer::Answer(SOCKET client) {
+void LocalHttpServer::Reply(SOCKET client) {
   std::string request;
   char buffer[4096];
   while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
@@ -84,19 +90,17 @@ void LocalHttpServer::Answer(SOCKET client) {
   const size_t begin = request.find(' ') + 1;
   const std::string path = request.substr(begin, request.find(' ', begin) - begin);
   for (DWORD waited = 0; waited < m_delayMs && !m_stopping; waited += 10) Sleep(10);
-  Response response{"text/plain", "not found"};
-  std::string status = "404 Not Found";
+  Response response{"404 Not Found", "text/plain", "not found", ""};
   {
     std::lock_guard<std::mutex> lock(m_lock);
     const auto found = m_responses.find(path);
-    if (found != m_responses.end()) {
-      response = found->second;
-      status = "200 OK";
-    }
+    if (found != m_responses.end()) response = found->second;
   }
-  const std::string head = "HTTP/1.0 " + status + "\r\nContent-Type: " + response.contentType +
-                           "\r\nContent-Length: " + std::to_string(response.body.size()) +
-                           "\r\nConnection: close\r\n\r\n";
+  std::string head = "HTTP/1.0 " + response.status + "\r\nContent-Type: " +
+                     response.contentType + "\r\nContent-Length: " +
+                     std::to_string(response.body.size()) + "\r\nConnection: close\r\n";
+  if (!response.location.empty()) head += "Location: " + response.location + "\r\n";
+  head += "\r\n";
   const std::string all = head + response.body;
   size_t sent = 0;
   while (sent < all.size()) {

@@ -21,6 +21,9 @@ class LocalHttpServer {
   int Port() const { return m_port; }
   std::wstring Url(const std::string& path) const;
   void Serve(const std::string& path, const std::string& contentType, const std::string& body);
+  // A path answered with a status line ("302 Found", "500 Internal Server Error"), an optional
+  // Location and no body.
+  void Answer(const std::string& path, const std::string& status, const std::string& location);
   void SetDelay(DWORD ms) { m_delayMs = ms; }
   int Requests() const { return m_requests.load(); }
 
@@ -29,11 +32,13 @@ class LocalHttpServer {
 
  private:
   struct Response {
+    std::string status;
     std::string contentType;
     std::string body;
+    std::string location;
   };
   void Run();
-  void Answer(SOCKET client);
+  void Reply(SOCKET client);
 
   SOCKET m_listener = INVALID_SOCKET;  // owned
   int m_port = 0;

@@ -3,8 +3,8 @@
 #include "tests/wke/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
-#include <psapi.h>
 
+#include <psapi.h>
 #include <string>
 
 #include "tests/support/TempFolder.h"
@@ -14,12 +14,12 @@ namespace {
 
 const wchar_t kErrorTitle[] = L"Page cannot be shown";
 
-size_t PrivateBytes() {
-  PROCESS_MEMORY_COUNTERS_EX counters = {};
+// The process's committed memory (Wine reports no private bytes; it does report this).
+size_t CommittedBytes() {
+  PROCESS_MEMORY_COUNTERS counters = {};
   counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(),
-                       reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-  return counters.PrivateUsage;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters.PagefileUsage;
 }
 
 bool HasInk(const std::vector<DWORD>& pixels) {
@@ -81,18 +81,23 @@ TEST(WkeBadInput, TenMegabytePageLoadsWithBoundedMemory) {
   const size_t pageBytes = page.size();
   std::string().swap(page);
 
-  const size_t before = PrivateBytes();
-  EngineView view(800, 600);
-  view->loadFile(path.c_str());
-  ASSERT_TRUE(view.WaitLoaded(50000));
-  EXPECT_FALSE(view->isLoadFailed());
-  EXPECT_STREQ(view->title(), L"big");
-  EXPECT_GT(view->contentHeight(), 100000);
-  EXPECT_TRUE(HasInk(view.Paint()));
-  view->setScrollY(view->contentHeight());
-  EXPECT_TRUE(HasInk(view.Paint()));
-  // The text, its layout and the document together stay within a small multiple of the page.
-  EXPECT_LT(PrivateBytes() - before, 30 * pageBytes);
+  const size_t before = CommittedBytes();
+  {
+    EngineView view(800, 600);
+    view->loadFile(path.c_str());
+    ASSERT_TRUE(view.WaitLoaded(50000));
+    EXPECT_FALSE(view->isLoadFailed());
+    EXPECT_STREQ(view->title(), L"big");
+    EXPECT_GT(view->contentHeight(), 100000);
+    EXPECT_TRUE(HasInk(view.Paint()));
+    view->setScrollY(view->contentHeight());
+    EXPECT_TRUE(HasInk(view.Paint()));
+    // The text, its document and its layout stay within a small multiple of the page.
+    EXPECT_LT(CommittedBytes() - before, 15 * pageBytes);
+  }
+  // And go with the view.
+  EXPECT_LT(static_cast<long long>(CommittedBytes()) - static_cast<long long>(before),
+            static_cast<long long>(pageBytes));
 }
 
 TEST(WkeBadInput, DeepAndUnterminatedMarkupStillShowsItsText) {

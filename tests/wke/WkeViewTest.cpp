@@ -284,6 +284,50 @@ TEST(WkeHttp, LoadsAPageFromALocalServer) {
   EXPECT_EQ(view->url(), server.Url("/site/next.htm"));
 }
 
+TEST(WkeHttp, ARedirectEndsWhereTheServerSentIt) {
+  LocalHttpServer server;
+  server.Answer("/old.htm", "302 Found", "/new/page.htm");
+  server.Serve("/new/page.htm", "text/html", "<title>Moved</title><a href=\"a.htm\">a</a>");
+  EngineView view(300, 200);
+  view->loadURL(server.Url("/old.htm").c_str());
+  ASSERT_TRUE(view.WaitLoaded());
+  EXPECT_STREQ(view->title(), L"Moved");
+  EXPECT_EQ(view->url(), server.Url("/new/page.htm"));
+  EXPECT_EQ(view.urls, std::vector<std::wstring>{server.Url("/new/page.htm")});
+  // Links resolve against where the page is now.
+  EXPECT_STREQ(view->linkAt(10, 12), server.Url("/new/a.htm").c_str());
+}
+
+TEST(WkeHttp, ServerErrorsShowTheServersPageOrAnErrorPage) {
+  LocalHttpServer server;
+  server.Answer("/empty-error", "500 Internal Server Error", "");
+  EngineView view(300, 200);
+  view->loadURL(server.Url("/missing.htm").c_str());
+  ASSERT_TRUE(view.WaitLoaded());
+  EXPECT_FALSE(view->isLoadFailed());
+  EXPECT_NE(std::wstring(view->textContent()).find(L"not found"), std::wstring::npos);
+  view->loadURL(server.Url("/empty-error").c_str());
+  ASSERT_TRUE(view.WaitLoaded());
+  EXPECT_TRUE(view->isLoadFailed());
+  EXPECT_NE(std::wstring(view->textContent()).find(L"500"), std::wstring::npos);
+}
+
+TEST(WkeHttp, StopLoadingKeepsThePageShown) {
+  LocalHttpServer server;
+  server.Serve("/slow.htm", "text/html", "<title>late</title>");
+  server.SetDelay(1000);
+  EngineView view(300, 200);
+  view->loadHTML(L"<title>shown</title>");
+  view->loadURL(server.Url("/slow.htm").c_str());
+  EXPECT_TRUE(view->isLoading());
+  view->stopLoading();
+  EXPECT_FALSE(view->isLoading());
+  Sleep(1300);
+  view->tick();
+  EXPECT_STREQ(view->title(), L"shown");
+  EXPECT_EQ(view.titles, std::vector<std::wstring>{L"shown"});
+}
+
 TEST(WkeHttp, DestroyDuringASlowLoadReturnsAndCallsNothing) {
   LocalHttpServer server;
   server.Serve("/slow.htm", "text/html", "<title>late</title>");
