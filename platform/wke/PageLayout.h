@@ -17,7 +17,6 @@
 class PageLayout {
  public:
   static constexpr int kMargin = 8;  // around the page, as browsers leave it
-  static constexpr int kBaseSize = 16;
 
   // The picture of a resolved address: its index among the page's pictures and its natural
   // size, or -1 when there is none that could be decoded.

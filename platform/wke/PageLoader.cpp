@@ -17,6 +17,9 @@ namespace {
 
 const DWORD kTimeoutMs = 15000;
 
+// Loader threads not yet ended, cancelled ones included.
+std::atomic<int> g_running{0};
+
 // A kernel handle closed with the scope.
 class FileHandle {
  public:
@@ -106,7 +109,18 @@ class PageLoader::Job {
 PageLoader::PageLoader(std::wstring address, std::wstring userAgent, int width)
     : m_job(std::make_shared<Job>(std::move(address), std::move(userAgent), width)) {
   std::shared_ptr<Job> job = m_job;
-  std::thread([job] { job->Work(); }).detach();
+  ++g_running;
+  std::thread([job] {
+    job->Work();
+    --g_running;
+  }).detach();
+}
+
+bool PageLoader::WaitForAll(DWORD timeoutMs) {
+  for (const DWORD start = GetTickCount(); g_running > 0; Sleep(5)) {
+    if (GetTickCount() - start > timeoutMs) return false;
+  }
+  return true;
 }
 
 PageLoader::~PageLoader() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +49,9 @@ class PageLoader {
   PageLoader& operator=(const PageLoader&) = delete;
 
   bool IsDone() const;
+  // Waits up to timeoutMs for the threads of all loaders, cancelled ones too, to end; false when
+  // some still run (they may still be using GDI+).
+  static bool WaitForAll(DWORD timeoutMs);
   // The result once done; null before, and after it was taken.
   std::unique_ptr<Page> Take();
 

@@ -442,18 +442,26 @@ void WkeView::paint(void* bits, int pitch) {
 int WkeView::LinkIndexAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= m_width || y >= m_height) return -1;
   const int py = y + m_scrollY;
-  for (const DisplayList::Text& run : m_page->list.texts) {
-    if (run.lineBottom <= py) continue;
-    if (run.y > py + 512) break;
-    if (run.link >= 0 && x >= run.x && x < run.x + run.width && py >= run.y &&
-        py < run.lineBottom) {
-      return run.link;
+  const DisplayList& list = m_page->list;
+  // Lines are in order: the search starts at the first whose bottom is below the point and
+  // ends where text can no longer reach up to it.
+  auto text = std::partition_point(list.texts.begin(), list.texts.end(),
+                                   [py](const DisplayList::Text& run) { return run.lineBottom <= py; });
+  for (; text != list.texts.end() && text->y <= py + 512; ++text) {
+    if (text->link >= 0 && x >= text->x && x < text->x + text->width && py >= text->y &&
+        py < text->lineBottom) {
+      return text->link;
     }
   }
-  for (const DisplayList::Picture& picture : m_page->list.pictures) {
-    if (picture.link >= 0 && x >= picture.rect.left && x < picture.rect.right &&
-        py >= picture.rect.top && py < picture.rect.bottom) {
-      return picture.link;
+  auto picture = std::partition_point(
+      list.pictures.begin(), list.pictures.end(),
+      [py](const DisplayList::Picture& item) { return item.lineBottom <= py; });
+  // A picture's line can be as tall as the tallest picture; past that, no later one reaches up.
+  for (; picture != list.pictures.end() && picture->lineBottom <= py + 16384 + 512; ++picture) {
+    const RECT& rect = picture->rect;
+    if (picture->link >= 0 && x >= rect.left && x < rect.right && py >= rect.top &&
+        py < rect.bottom) {
+      return picture->link;
     }
   }
   return -1;

@@ -215,7 +215,7 @@ TEST(WkeView, TransparentViewLeavesUncoveredPixelsClear) {
   view->loadHTML(L"<p>x</p>");
   std::vector<DWORD> pixels(200 * 100, 0x12345678);
   view->paint(pixels.data(), 0);
-  EXPECT_EQ(pixels[199 * 1 + 99 * 200], 0u);
+  EXPECT_EQ(pixels[199 + 99 * 200], 0u);
   view->setTransparent(false);
   view->paint(pixels.data(), 0);
   EXPECT_EQ(pixels[199 + 99 * 200], 0xFFFFFFFFu);
