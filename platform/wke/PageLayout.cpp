@@ -37,8 +37,9 @@ int PixelsOf(const std::wstring* text) {
 }  // namespace
 
 DisplayList PageLayout::Lay(const HtmlDocument& document, const std::wstring& baseUrl,
-                            const ImageLookup& images, int width, FontSet& fonts) {
-  PageLayout layout(document, baseUrl, images, width, fonts);
+                            const ImageLookup& images, int width, FontSet& fonts,
+                            int zoomPercent) {
+  PageLayout layout(document, baseUrl, images, width, fonts, zoomPercent);
   layout.Run();
   return std::move(layout.m_list);
 }
@@ -88,9 +89,10 @@ bool PageLayout::ParseColor(const std::wstring& text, COLORREF* color) {
 }
 
 PageLayout::PageLayout(const HtmlDocument& document, const std::wstring& baseUrl,
-                       const ImageLookup& images, int width, FontSet& fonts)
+                       const ImageLookup& images, int width, FontSet& fonts, int zoomPercent)
     : m_document(document), m_baseUrl(baseUrl), m_images(images),
-      m_width(std::max(width, 2 * kMargin + 1)), m_fonts(fonts) {
+      m_width(std::max(width, 2 * kMargin + 1)), m_fonts(fonts),
+      m_zoom(std::max(10, std::min(zoomPercent, 1000))) {
   m_styles.push_back(Style());
 }
 
@@ -465,8 +467,8 @@ void PageLayout::AddPicture(int node) {
       width = naturalHeight ? naturalWidth * height / naturalHeight : height;
     }
   }
-  width = std::max(width, 1);
-  height = std::max(height, 1);
+  width = std::max(1, static_cast<int>(static_cast<long long>(width) * m_zoom / 100));
+  height = std::max(1, static_cast<int>(static_cast<long long>(height) * m_zoom / 100));
   const int available = Available();
   if (width > available) {  // scaled down to the line, keeping its shape
     height = std::max(1, static_cast<int>(static_cast<long long>(height) * available / width));
@@ -600,7 +602,9 @@ int PageLayout::Available() const {
 }
 
 int PageLayout::CurrentFont() {
-  return m_fonts.IndexOf(m_styles.back().font);
+  FontSet::Style style = m_styles.back().font;
+  style.size = style.size * m_zoom / 100;
+  return m_fonts.IndexOf(style);
 }
 
 bool PageLayout::IsBlock(HtmlDocument::Tag tag) {

@@ -22,8 +22,10 @@ class PageLayout {
   // size, or -1 when there is none that could be decoded.
   using ImageLookup = std::function<int(const std::wstring& address, int* width, int* height)>;
 
+  // zoomPercent scales the text and the pictures, not the page's margins.
   static DisplayList Lay(const HtmlDocument& document, const std::wstring& baseUrl,
-                         const ImageLookup& images, int width, FontSet& fonts);
+                         const ImageLookup& images, int width, FontSet& fonts,
+                         int zoomPercent = 100);
 
   // The lookup over a page's decoded pictures.
   static int FindImage(const std::vector<std::unique_ptr<PageImage>>& images,
@@ -49,7 +51,7 @@ class PageLayout {
   };
 
   PageLayout(const HtmlDocument& document, const std::wstring& baseUrl,
-             const ImageLookup& images, int width, FontSet& fonts);
+             const ImageLookup& images, int width, FontSet& fonts, int zoomPercent);
 
   void Run();
   // False when the element's content is not shown.
@@ -79,6 +81,7 @@ class PageLayout {
   const ImageLookup& m_images;
   const int m_width;
   FontSet& m_fonts;
+  const int m_zoom;
   DisplayList m_list;
   COLORREF m_linkColor = RGB(0, 0, 238);
 

@@ -74,8 +74,9 @@ std::string Narrow(const std::wstring& text) {
 
 class PageLoader::Job {
  public:
-  Job(std::wstring address, std::wstring userAgent, int width)
-      : m_address(std::move(address)), m_userAgent(std::move(userAgent)), m_width(width) {}
+  Job(std::wstring address, std::wstring userAgent, int width, int zoomPercent)
+      : m_address(std::move(address)), m_userAgent(std::move(userAgent)), m_width(width),
+        m_zoom(zoomPercent) {}
 
   void Work();
   void Cancel();
@@ -99,6 +100,7 @@ class PageLoader::Job {
   const std::wstring m_address;
   const std::wstring m_userAgent;
   const int m_width;
+  const int m_zoom;
   std::unique_ptr<Page> m_result;  // written by the thread until m_done
   std::atomic<bool> m_done{false};
   std::atomic<bool> m_cancelled{false};
@@ -106,8 +108,8 @@ class PageLoader::Job {
   HINTERNET m_session = nullptr;  // owned; closing it aborts what WinINet can abort
 };
 
-PageLoader::PageLoader(std::wstring address, std::wstring userAgent, int width)
-    : m_job(std::make_shared<Job>(std::move(address), std::move(userAgent), width)) {
+PageLoader::PageLoader(std::wstring address, std::wstring userAgent, int width, int zoomPercent)
+    : m_job(std::make_shared<Job>(std::move(address), std::move(userAgent), width, zoomPercent)) {
   std::shared_ptr<Job> job = m_job;
   ++g_running;
   std::thread([job] {
@@ -211,8 +213,10 @@ void PageLoader::Job::Lay(Page& result) const {
                                                    int* height) {
     return PageLayout::FindImage(result.images, result.imageIndex, address, width, height);
   };
-  result.list = PageLayout::Lay(result.document, result.address, lookup, m_width, *result.fonts);
+  result.list =
+      PageLayout::Lay(result.document, result.address, lookup, m_width, *result.fonts, m_zoom);
   result.layoutWidth = m_width;
+  result.layoutZoom = m_zoom;
 }
 
 bool PageLoader::Job::Fetch(const std::wstring& address, size_t limit, std::string& bytes,

@@ -37,10 +37,12 @@ class PageLoader {
     std::unique_ptr<FontSet> fonts;          // the fonts the list was laid out with
     DisplayList list;
     int layoutWidth = 0;  // 0: not laid out
+    int layoutZoom = 100;
   };
 
-  // address: an http URL or a file URL; userAgent for http; width: the view's, for the layout.
-  PageLoader(std::wstring address, std::wstring userAgent, int width);
+  // address: an http URL or a file URL; userAgent for http; width and zoom: the view's, for
+  // the layout.
+  PageLoader(std::wstring address, std::wstring userAgent, int width, int zoomPercent);
   // Cancels without waiting: a thread still blocked in a read (WinINet does not always give
   // up a pending request when its handle closes) ends on its own, touching only the job it
   // shares with nobody else by then.

@@ -223,7 +223,7 @@ void WkeView::Navigate(const std::wstring& address, bool push) {
   m_loadFailed = false;
   m_loadComplete = false;
   m_loader = std::make_unique<PageLoader>(PageAddress::WithoutFragment(target), m_userAgent,
-                                          m_width);
+                                          m_width, m_zoom);
 }
 
 void WkeView::ShowEntry(int index) {
@@ -274,7 +274,8 @@ void WkeView::ShowPage(std::unique_ptr<PageLoader::Page> page) {
     m_titleChanged = true;
   }
   m_scrollY = 0;
-  m_layoutNeeded = m_page->layoutWidth != m_width || m_width <= 0;
+  m_layoutNeeded = m_page->layoutWidth != m_width || m_page->layoutZoom != m_zoom ||
+                   m_width <= 0;
   m_layoutWidth = m_page->layoutWidth;
   Layout();
   const std::wstring fragment = PageAddress::Fragment(address);
@@ -335,7 +336,9 @@ void WkeView::Layout() {
                                                  int* height) {
     return PageLayout::FindImage(page.images, page.imageIndex, address, width, height);
   };
-  page.list = PageLayout::Lay(page.document, page.address, lookup, m_width, *page.fonts);
+  page.list = PageLayout::Lay(page.document, page.address, lookup, m_width, *page.fonts, m_zoom);
+  page.layoutWidth = m_width;
+  page.layoutZoom = m_zoom;
   m_scrollY = std::min(m_scrollY, MaxScroll());
 }
 
@@ -558,7 +561,13 @@ void WkeView::setUserAgent(const wchar_t* agent) {
 }
 
 void WkeView::setZoomPercent(int percent) {
-  m_zoom = std::max(25, std::min(percent, 400));
+  Call call(*this);
+  percent = std::max(25, std::min(percent, 400));
+  if (percent == m_zoom) return;
+  m_zoom = percent;
+  m_layoutNeeded = true;
+  Layout();
+  InvalidateAll();
 }
 
 int WkeView::imageCount() {

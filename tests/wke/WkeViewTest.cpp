@@ -75,6 +75,20 @@ TEST(WkeView, HeadingIsTallerAndDarkerThanTheSameWordsInAParagraph) {
   EXPECT_GT(bands[2].maxInk, bands[1].maxInk);
 }
 
+TEST(WkeView, ZoomScalesTheTextAndLaysItOutAgain) {
+  EngineView view(400, 300);
+  view->loadHTML(L"<p>Zoomed words</p>");
+  const EngineView::Band normal = EngineView::InkBands(view.Paint(), 400, 300).at(0);
+  view.announced.clear();
+  view->setZoomPercent(200);
+  EXPECT_EQ(view->zoomPercent(), 200);
+  EXPECT_EQ(view.announced.size(), 1u);
+  const EngineView::Band zoomed = EngineView::InkBands(view.Paint(), 400, 300).at(0);
+  EXPECT_NEAR(zoomed.rows, 2 * normal.rows, 3);
+  view->setZoomPercent(100000);
+  EXPECT_EQ(view->zoomPercent(), 400);
+}
+
 TEST(WkeView, WrapsParagraphsAtTheViewWidth) {
   int previousLines = 1 << 30;
   for (int width : {200, 400, 800}) {
