@@ -1,5 +1,7 @@
 #include "platform/wke/FontSet.h"
 
+#include <cstdlib>
+
 namespace {
 
 // Faces every Windows has; Wine maps them to metric-compatible free fonts.
@@ -7,6 +9,9 @@ const wchar_t kProportionalFace[] = L"Arial";
 const wchar_t kMonospaceFace[] = L"Courier New";
 const int kMinSize = 6;
 const int kMaxSize = 200;
+// Fonts of one page at most; past it, a style takes the nearest font made already, so that no
+// page can use up the process's GDI handles.
+const size_t kMaxFonts = 64;
 
 }  // namespace
 
@@ -30,6 +35,7 @@ int FontSet::IndexOf(const Style& wanted) {
   for (size_t i = 0; i < m_fonts.size(); ++i) {
     if (m_fonts[i]->style == style) return static_cast<int>(i);
   }
+  if (m_fonts.size() >= kMaxFonts) return Nearest(style);
   auto entry = std::make_unique<Entry>();
   entry->style = style;
   entry->font = CreateFontW(-style.size, 0, 0, 0, style.bold ? FW_BOLD : FW_NORMAL, style.italic,
@@ -49,6 +55,22 @@ int FontSet::IndexOf(const Style& wanted) {
   entry->blocks.resize(256);
   m_fonts.push_back(std::move(entry));
   return static_cast<int>(m_fonts.size()) - 1;
+}
+
+int FontSet::Nearest(const Style& style) const {
+  int best = 0;
+  int bestDistance = 1 << 30;
+  for (size_t i = 0; i < m_fonts.size(); ++i) {
+    const Style& other = m_fonts[i]->style;
+    const int distance = std::abs(other.size - style.size) +
+                         1000 * ((other.bold != style.bold) + (other.italic != style.italic) +
+                                 (other.mono != style.mono) + (other.underline != style.underline));
+    if (distance < bestDistance) {
+      best = static_cast<int>(i);
+      bestDistance = distance;
+    }
+  }
+  return best;
 }
 
 int FontSet::Advance(int index, wchar_t c) {

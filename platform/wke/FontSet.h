@@ -32,7 +32,8 @@ class FontSet {
   FontSet(const FontSet&) = delete;
   FontSet& operator=(const FontSet&) = delete;
 
-  // The font's index for a style, made when first asked for.
+  // The font's index for a style, made when first asked for (at most 64 fonts are made; later
+  // styles get the nearest of them).
   int IndexOf(const Style& style);
   HFONT Font(int index) const { return m_fonts[index]->font; }
   const Metrics& MetricsOf(int index) const { return m_fonts[index]->metrics; }
@@ -48,6 +49,7 @@ class FontSet {
     std::vector<std::unique_ptr<uint16_t[]>> blocks;
   };
   void FillBlock(Entry& entry, int block);
+  int Nearest(const Style& style) const;
 
   HDC m_dc = nullptr;  // owned; measures with each font in turn
   HGDIOBJ m_originalFont = nullptr;
