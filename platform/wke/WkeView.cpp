@@ -123,7 +123,11 @@ void WkeView::loadFile(const wchar_t* path) {
     m_loadFailed = true;
     return;
   }
-  Navigate(PageAddress::ToFileUrl(PageAddress::ToPath(file)), true);
+  // A relative path names a file of the current folder, which a file URL cannot say.
+  const std::wstring local = PageAddress::ToPath(file);
+  wchar_t full[MAX_PATH * 4] = {};
+  const DWORD length = GetFullPathNameW(local.c_str(), ARRAYSIZE(full), full, nullptr);
+  Navigate(PageAddress::ToFileUrl(length > 0 && length < ARRAYSIZE(full) ? full : local), true);
 }
 
 void WkeView::loadHTML(const wchar_t* html) {

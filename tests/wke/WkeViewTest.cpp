@@ -169,6 +169,19 @@ TEST(WkeView, LinkClickNavigatesAndHistoryGoesBackAndForth) {
   EXPECT_EQ(view.announcedInPaint, 0);
 }
 
+TEST(WkeView, RelativeFilePathsAreOfTheCurrentFolder) {
+  wchar_t saved[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, saved);
+  const std::wstring fixtures = EngineView::FixturePath(L"");
+  ASSERT_TRUE(SetCurrentDirectoryW(fixtures.c_str()));
+  EngineView view(300, 200);
+  view->loadFile(L"page2.htm");
+  const bool loaded = view.WaitLoaded();
+  SetCurrentDirectoryW(saved);
+  ASSERT_TRUE(loaded);
+  EXPECT_STREQ(view->title(), L"Second Page");
+}
+
 TEST(WkeView, ANewPageDropsTheForwardHistory) {
   EngineView view(300, 200);
   view->loadHTML(L"<title>a</title>");
