@@ -24,8 +24,8 @@ const int kNotch = 60;  // pixels the engine scrolls a wheel notch
 // A page of ordinary prose: headings, paragraphs with bold words and links, lists.
 std::string MakePage() {
   std::string page = "<html><head><title>Benchmark page</title></head><body>";
-  const char* const words[] = {"engine", "layout", "paragraph", "window", "pixel", "text",
-                               "line", "page", "link", "buffer", "scroll", "width"};
+  const char* const words[] = {"engine", "layout", "paragraph", "window", "pixel",  "text",
+                               "line",   "page",   "link",      "buffer", "scroll", "width"};
   int n = 0;
   for (int section = 0; page.size() < kPageKilobytes * 1024u; ++section) {
     page += "<h2>Section " + std::to_string(section) + "</h2>";
@@ -100,9 +100,9 @@ class View {
 // copied out to, as the engine's paint copies its picture into the program's.
 struct GdiSide {
   DibSurface dib{kWidth, kHeight};
-  HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH, L"Arial");
+  HFONT font =
+      CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Arial");
   HGDIOBJ oldFont = nullptr;
   HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
   std::vector<DWORD> out = std::vector<DWORD>(kWidth * kHeight);

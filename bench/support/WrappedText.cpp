@@ -14,8 +14,8 @@ WrappedText::WrappedText(HDC dc, const std::wstring& text, int width) : m_text(t
     while (begin < end) {
       int fit = 0;
       SIZE size;
-      GetTextExtentExPointW(dc, m_text.c_str() + begin, static_cast<int>(end - begin), width,
-                            &fit, nullptr, &size);
+      GetTextExtentExPointW(dc, m_text.c_str() + begin, static_cast<int>(end - begin), width, &fit,
+                            nullptr, &size);
       int length = std::max(fit, 1);
       if (begin + length < end) {
         const size_t space = m_text.rfind(L' ', begin + length);

@@ -33,8 +33,8 @@ struct DisplayList {
 
   std::vector<Text> texts;
   std::vector<Picture> pictures;
-  std::vector<Fill> fills;  // rules, list bullets and the frames of broken pictures
-  std::wstring characters;  // the texts' characters
+  std::vector<Fill> fills;          // rules, list bullets and the frames of broken pictures
+  std::wstring characters;          // the texts' characters
   std::vector<std::wstring> links;  // resolved addresses
   std::vector<std::pair<std::wstring, int>> anchors;  // name, y
   COLORREF background = RGB(255, 255, 255);

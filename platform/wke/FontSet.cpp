@@ -38,10 +38,10 @@ int FontSet::IndexOf(const Style& wanted) {
   if (m_fonts.size() >= kMaxFonts) return Nearest(style);
   auto entry = std::make_unique<Entry>();
   entry->style = style;
-  entry->font = CreateFontW(-style.size, 0, 0, 0, style.bold ? FW_BOLD : FW_NORMAL, style.italic,
-                            style.underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                            style.mono ? kMonospaceFace : kProportionalFace);
+  entry->font =
+      CreateFontW(-style.size, 0, 0, 0, style.bold ? FW_BOLD : FW_NORMAL, style.italic,
+                  style.underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                  DEFAULT_QUALITY, DEFAULT_PITCH, style.mono ? kMonospaceFace : kProportionalFace);
   if (!entry->font) entry->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   TEXTMETRICW metrics = {};
   if (m_dc) {
@@ -91,8 +91,8 @@ void FontSet::FillBlock(Entry& entry, int block) {
   uint16_t* advances = entry.blocks[block].get();
   INT widths[256] = {};
   const UINT first = block << 8;
-  const bool measured = m_dc && SelectObject(m_dc, entry.font) &&
-                        GetCharWidth32W(m_dc, first, first + 255, widths);
+  const bool measured =
+      m_dc && SelectObject(m_dc, entry.font) && GetCharWidth32W(m_dc, first, first + 255, widths);
   for (int i = 0; i < 256; ++i) {
     const int width = measured ? widths[i] : entry.style.size / 2;
     advances[i] = static_cast<uint16_t>(width < 0 ? 0 : (width > 4096 ? 4096 : width));

@@ -7,16 +7,19 @@ namespace {
 
 // Indexed by tag; the first three are not element names.
 const wchar_t* const kNames[HtmlDocument::kTagCount] = {
-    L"#text", L"#root", L"#unknown",
-    L"a", L"abbr", L"address", L"article", L"aside", L"b", L"big", L"blockquote", L"body",
-    L"br", L"caption", L"center", L"cite", L"code", L"dd", L"del", L"dfn", L"div", L"dl", L"dt",
-    L"em", L"fieldset", L"figcaption", L"figure", L"font", L"footer", L"form", L"h1", L"h2",
-    L"h3", L"h4", L"h5", L"h6", L"head", L"header", L"hr", L"html", L"i", L"iframe", L"img",
-    L"ins", L"kbd", L"li", L"main", L"mark", L"nav", L"noscript", L"object", L"ol", L"option",
-    L"p", L"pre", L"q", L"s", L"samp", L"script", L"section", L"select", L"small", L"span",
-    L"strike", L"strong", L"style", L"sub", L"sup", L"table", L"tbody", L"td", L"template",
-    L"textarea", L"tfoot", L"th", L"thead", L"title", L"tr", L"tt", L"u", L"ul", L"var", L"xmp",
-    L"listing", L"plaintext", L"svg", L"math",
+    L"#text",     L"#root",    L"#unknown", L"a",          L"abbr",       L"address", L"article",
+    L"aside",     L"b",        L"big",      L"blockquote", L"body",       L"br",      L"caption",
+    L"center",    L"cite",     L"code",     L"dd",         L"del",        L"dfn",     L"div",
+    L"dl",        L"dt",       L"em",       L"fieldset",   L"figcaption", L"figure",  L"font",
+    L"footer",    L"form",     L"h1",       L"h2",         L"h3",         L"h4",      L"h5",
+    L"h6",        L"head",     L"header",   L"hr",         L"html",       L"i",       L"iframe",
+    L"img",       L"ins",      L"kbd",      L"li",         L"main",       L"mark",    L"nav",
+    L"noscript",  L"object",   L"ol",       L"option",     L"p",          L"pre",     L"q",
+    L"s",         L"samp",     L"script",   L"section",    L"select",     L"small",   L"span",
+    L"strike",    L"strong",   L"style",    L"sub",        L"sup",        L"table",   L"tbody",
+    L"td",        L"template", L"textarea", L"tfoot",      L"th",         L"thead",   L"title",
+    L"tr",        L"tt",       L"u",        L"ul",         L"var",        L"xmp",     L"listing",
+    L"plaintext", L"svg",      L"math",
 };
 
 }  // namespace
@@ -42,11 +45,40 @@ bool HtmlDocument::IsVoid(Tag tag) {
 
 bool HtmlDocument::ClosesParagraph(Tag tag) {
   switch (tag) {
-    case kAddress: case kArticle: case kAside: case kBlockquote: case kCenter: case kDiv:
-    case kDl: case kFieldset: case kFigcaption: case kFigure: case kFooter: case kForm:
-    case kH1: case kH2: case kH3: case kH4: case kH5: case kH6: case kHeader: case kHr:
-    case kMain: case kNav: case kOl: case kP: case kPre: case kSection: case kTable: case kUl:
-    case kXmp: case kListing: case kPlaintext: case kLi: case kDd: case kDt:
+    case kAddress:
+    case kArticle:
+    case kAside:
+    case kBlockquote:
+    case kCenter:
+    case kDiv:
+    case kDl:
+    case kFieldset:
+    case kFigcaption:
+    case kFigure:
+    case kFooter:
+    case kForm:
+    case kH1:
+    case kH2:
+    case kH3:
+    case kH4:
+    case kH5:
+    case kH6:
+    case kHeader:
+    case kHr:
+    case kMain:
+    case kNav:
+    case kOl:
+    case kP:
+    case kPre:
+    case kSection:
+    case kTable:
+    case kUl:
+    case kXmp:
+    case kListing:
+    case kPlaintext:
+    case kLi:
+    case kDd:
+    case kDt:
       return true;
     default:
       return false;
@@ -55,8 +87,19 @@ bool HtmlDocument::ClosesParagraph(Tag tag) {
 
 bool HtmlDocument::IsFormatting(Tag tag) {
   switch (tag) {
-    case kA: case kB: case kBig: case kCode: case kEm: case kFont: case kI: case kS:
-    case kSmall: case kStrike: case kStrong: case kTt: case kU:
+    case kA:
+    case kB:
+    case kBig:
+    case kCode:
+    case kEm:
+    case kFont:
+    case kI:
+    case kS:
+    case kSmall:
+    case kStrike:
+    case kStrong:
+    case kTt:
+    case kU:
       return true;
     default:
       return false;

@@ -11,17 +11,17 @@ namespace {
 
 // Only these attributes are kept: what the layout reads, so a page of long attributes costs
 // no memory it does not use.
-const wchar_t* const kKeptAttributes[] = {L"href", L"src", L"alt", L"width", L"height",
-                                          L"color", L"bgcolor", L"text", L"link", L"align",
-                                          L"start", L"name", L"id", L"size", L"type", L"face"};
+const wchar_t* const kKeptAttributes[] = {
+    L"href", L"src",   L"alt",   L"width", L"height", L"color", L"bgcolor", L"text",
+    L"link", L"align", L"start", L"name",  L"id",     L"size",  L"type",    L"face"};
 const size_t kMaxAttributeValue = 8192;
 const size_t kMaxAttributes = 32;
 // Misnested formatting elements opened again after an end tag, at most this many at a time.
 const size_t kMaxReopened = 16;
 
-const wchar_t* const kOtherVoidNames[] = {L"area", L"base", L"col", L"embed", L"input",
-                                          L"link", L"meta", L"param", L"source", L"track",
-                                          L"wbr", L"keygen", L"basefont", L"bgsound", L"frame"};
+const wchar_t* const kOtherVoidNames[] = {L"area", L"base",   L"col",      L"embed",   L"input",
+                                          L"link", L"meta",   L"param",    L"source",  L"track",
+                                          L"wbr",  L"keygen", L"basefont", L"bgsound", L"frame"};
 
 bool IsSpace(wchar_t c) {
   return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f';
@@ -168,8 +168,12 @@ void HtmlParser::ReadStartTag() {
   const Tag tag = HtmlDocument::TagOf(name);
   StartElement(tag, name, std::move(attributes));
   switch (tag) {
-    case HtmlDocument::kScript: case HtmlDocument::kStyle: case HtmlDocument::kTitle:
-    case HtmlDocument::kTextarea: case HtmlDocument::kXmp: case HtmlDocument::kTemplate:
+    case HtmlDocument::kScript:
+    case HtmlDocument::kStyle:
+    case HtmlDocument::kTitle:
+    case HtmlDocument::kTextarea:
+    case HtmlDocument::kXmp:
+    case HtmlDocument::kTemplate:
       ReadRawText(tag);
       break;
     case HtmlDocument::kPlaintext:
@@ -201,8 +205,8 @@ void HtmlParser::ReadAttributes(std::vector<HtmlDocument::Attribute>& attributes
       continue;
     }
     std::wstring name;
-    while (m_pos < n && !IsSpace(m_html[m_pos]) && m_html[m_pos] != L'>' &&
-           m_html[m_pos] != L'/' && (m_html[m_pos] != L'=' || name.empty())) {
+    while (m_pos < n && !IsSpace(m_html[m_pos]) && m_html[m_pos] != L'>' && m_html[m_pos] != L'/' &&
+           (m_html[m_pos] != L'=' || name.empty())) {
       name += AsciiLower(m_html[m_pos++]);
     }
     while (m_pos < n && IsSpace(m_html[m_pos])) ++m_pos;
@@ -289,8 +293,8 @@ void HtmlParser::ReadEndTag() {
     StartElement(tag, name, {});
     return;
   }
-  if (tag == HtmlDocument::kP && FindOpen(tag, {HtmlDocument::kTable, HtmlDocument::kTd,
-                                                HtmlDocument::kTh}) < 0) {
+  if (tag == HtmlDocument::kP &&
+      FindOpen(tag, {HtmlDocument::kTable, HtmlDocument::kTd, HtmlDocument::kTh}) < 0) {
     StartElement(tag, name, {});  // "</p>" without a paragraph makes an empty one
   }
   EndElement(tag);
@@ -324,14 +328,16 @@ void HtmlParser::CloseImpliedBy(Tag tag) {
     case D::kLi:
       open = FindOpen(D::kLi, {D::kUl, D::kOl, D::kTable, D::kTd, D::kTh});
       break;
-    case D::kDt: case D::kDd:
+    case D::kDt:
+    case D::kDd:
       open = FindOpen(D::kDd, {D::kDl, D::kTable, D::kTd});
       if (open < 0) open = FindOpen(D::kDt, {D::kDl, D::kTable, D::kTd});
       break;
     case D::kTr:
       open = FindOpen(D::kTr, {D::kTable});
       break;
-    case D::kTd: case D::kTh:
+    case D::kTd:
+    case D::kTh:
       open = FindOpen(D::kTd, {D::kTr, D::kTable});
       if (open < 0) open = FindOpen(D::kTh, {D::kTr, D::kTable});
       break;

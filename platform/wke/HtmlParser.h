@@ -15,7 +15,8 @@ class HtmlParser {
   static constexpr size_t kMaxTitle = 1024;
 
   // Problems worth a log line are appended to warnings.
-  static HtmlDocument Parse(const std::wstring& html, std::vector<std::wstring>* warnings = nullptr);
+  static HtmlDocument Parse(const std::wstring& html,
+                            std::vector<std::wstring>* warnings = nullptr);
 
  private:
   HtmlParser(const std::wstring& html, HtmlDocument& document);

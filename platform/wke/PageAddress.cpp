@@ -27,8 +27,8 @@ bool IsDrivePath(const std::wstring& text, size_t at) {
 // letter is no scheme.
 size_t SchemeLength(const std::wstring& text) {
   size_t i = 0;
-  while (i < text.size() && (std::iswalnum(text[i]) || text[i] == L'+' || text[i] == L'-' ||
-                             text[i] == L'.')) {
+  while (i < text.size() &&
+         (std::iswalnum(text[i]) || text[i] == L'+' || text[i] == L'-' || text[i] == L'.')) {
     ++i;
   }
   if (i < 2 || i >= text.size() || text[i] != L':') return 0;

@@ -135,8 +135,8 @@ void PageCanvas::DrawPictures(const DisplayList& list,
   if (saved) RestoreDC(m_dc, saved);
 }
 
-void PageCanvas::DrawTexts(const DisplayList& list, FontSet& fonts, int scrollY,
-                           const RECT& clip, int pressedLink) {
+void PageCanvas::DrawTexts(const DisplayList& list, FontSet& fonts, int scrollY, const RECT& clip,
+                           int pressedLink) {
   const int top = clip.top + scrollY;
   const int bottom = clip.bottom + scrollY;
   int selectedFont = -1;
@@ -164,8 +164,8 @@ void PageCanvas::DrawTexts(const DisplayList& list, FontSet& fonts, int scrollY,
 
 void PageCanvas::SetAlpha(const RECT& area, bool transparent, COLORREF background) {
   // GDI leaves the alpha byte of what it draws at 0; the program's buffer wants it opaque.
-  const DWORD key = (GetRValue(background) << 16) | (GetGValue(background) << 8) |
-                    GetBValue(background);
+  const DWORD key =
+      (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
   for (LONG y = area.top; y < area.bottom; ++y) {
     DWORD* row = m_pixels + static_cast<size_t>(y) * m_width;
     for (LONG x = area.left; x < area.right; ++x) {

@@ -27,8 +27,8 @@ class PageCanvas {
   // Draws the part of the page under area (view coordinates) with the page scrolled by
   // scrollY. transparent: pixels the page does not cover become fully transparent.
   void Draw(const DisplayList& list, FontSet& fonts,
-            const std::vector<std::unique_ptr<PageImage>>& images, int scrollY,
-            const RECT& area, bool transparent, int pressedLink);
+            const std::vector<std::unique_ptr<PageImage>>& images, int scrollY, const RECT& area,
+            bool transparent, int pressedLink);
   // Moves the picture up by dy pixels (down when negative); the uncovered rows keep stale
   // pixels until they are drawn.
   void Shift(int dy);
@@ -37,9 +37,8 @@ class PageCanvas {
 
  private:
   void Release();
-  void DrawPictures(const DisplayList& list,
-                    const std::vector<std::unique_ptr<PageImage>>& images, int scrollY,
-                    const RECT& clip);
+  void DrawPictures(const DisplayList& list, const std::vector<std::unique_ptr<PageImage>>& images,
+                    int scrollY, const RECT& clip);
   void DrawTexts(const DisplayList& list, FontSet& fonts, int scrollY, const RECT& clip,
                  int pressedLink);
   void SetAlpha(const RECT& area, bool transparent, COLORREF background);
@@ -48,7 +47,7 @@ class PageCanvas {
   HBITMAP m_bitmap = nullptr;  // owned, selected into m_dc
   HGDIOBJ m_originalBitmap = nullptr;
   HGDIOBJ m_originalFont = nullptr;
-  DWORD* m_pixels = nullptr;   // m_bitmap's
+  DWORD* m_pixels = nullptr;  // m_bitmap's
   int m_width = 0;
   int m_height = 0;
   std::vector<INT> m_advances;  // scratch for one run's character positions

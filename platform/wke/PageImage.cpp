@@ -54,9 +54,9 @@ std::unique_ptr<PageImage> PageImage::Decode(const std::string& bytes, long long
   data.PixelFormat = PixelFormat32bppPARGB;
   data.Scan0 = pixels;
   Gdiplus::Rect all(0, 0, width, height);
-  const Gdiplus::Status status = bitmap->LockBits(
-      &all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
-      PixelFormat32bppPARGB, &data);
+  const Gdiplus::Status status =
+      bitmap->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                       PixelFormat32bppPARGB, &data);
   if (status != Gdiplus::Ok) return nullptr;
   bitmap->UnlockBits(&data);
   GdiFlush();

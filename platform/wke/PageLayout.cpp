@@ -37,8 +37,7 @@ int PixelsOf(const std::wstring* text) {
 }  // namespace
 
 DisplayList PageLayout::Lay(const HtmlDocument& document, const std::wstring& baseUrl,
-                            const ImageLookup& images, int width, FontSet& fonts,
-                            int zoomPercent) {
+                            const ImageLookup& images, int width, FontSet& fonts, int zoomPercent) {
   PageLayout layout(document, baseUrl, images, width, fonts, zoomPercent);
   layout.Run();
   return std::move(layout.m_list);
@@ -59,16 +58,15 @@ bool PageLayout::ParseColor(const std::wstring& text, COLORREF* color) {
     const wchar_t* name;
     COLORREF color;
   };
-  static const Named kNamed[] = {
-      {L"black", RGB(0, 0, 0)},       {L"white", RGB(255, 255, 255)},
-      {L"red", RGB(255, 0, 0)},       {L"green", RGB(0, 128, 0)},
-      {L"blue", RGB(0, 0, 255)},      {L"navy", RGB(0, 0, 128)},
-      {L"gray", RGB(128, 128, 128)},  {L"grey", RGB(128, 128, 128)},
-      {L"silver", RGB(192, 192, 192)}, {L"maroon", RGB(128, 0, 0)},
-      {L"purple", RGB(128, 0, 128)},  {L"teal", RGB(0, 128, 128)},
-      {L"olive", RGB(128, 128, 0)},   {L"yellow", RGB(255, 255, 0)},
-      {L"lime", RGB(0, 255, 0)},      {L"aqua", RGB(0, 255, 255)},
-      {L"fuchsia", RGB(255, 0, 255)}, {L"orange", RGB(255, 165, 0)}};
+  static const Named kNamed[] = {{L"black", RGB(0, 0, 0)},        {L"white", RGB(255, 255, 255)},
+                                 {L"red", RGB(255, 0, 0)},        {L"green", RGB(0, 128, 0)},
+                                 {L"blue", RGB(0, 0, 255)},       {L"navy", RGB(0, 0, 128)},
+                                 {L"gray", RGB(128, 128, 128)},   {L"grey", RGB(128, 128, 128)},
+                                 {L"silver", RGB(192, 192, 192)}, {L"maroon", RGB(128, 0, 0)},
+                                 {L"purple", RGB(128, 0, 128)},   {L"teal", RGB(0, 128, 128)},
+                                 {L"olive", RGB(128, 128, 0)},    {L"yellow", RGB(255, 255, 0)},
+                                 {L"lime", RGB(0, 255, 0)},       {L"aqua", RGB(0, 255, 255)},
+                                 {L"fuchsia", RGB(255, 0, 255)},  {L"orange", RGB(255, 165, 0)}};
   std::wstring value;
   for (wchar_t c : text) {
     if (!IsSpace(c)) value += static_cast<wchar_t>(std::towlower(c));
@@ -90,8 +88,11 @@ bool PageLayout::ParseColor(const std::wstring& text, COLORREF* color) {
 
 PageLayout::PageLayout(const HtmlDocument& document, const std::wstring& baseUrl,
                        const ImageLookup& images, int width, FontSet& fonts, int zoomPercent)
-    : m_document(document), m_baseUrl(baseUrl), m_images(images),
-      m_width(std::max(width, 2 * kMargin + 1)), m_fonts(fonts),
+    : m_document(document),
+      m_baseUrl(baseUrl),
+      m_images(images),
+      m_width(std::max(width, 2 * kMargin + 1)),
+      m_fonts(fonts),
       m_zoom(std::max(10, std::min(zoomPercent, 1000))) {
   m_styles.push_back(Style());
 }
@@ -141,16 +142,29 @@ void PageLayout::Leave(int node) {
   const D::Tag tag = m_document.At(node).tag;
   if (tag == D::kText) return;
   switch (tag) {
-    case D::kP: case D::kPre: case D::kBlockquote: case D::kXmp: case D::kListing:
-    case D::kDl: case D::kTable: case D::kFieldset: case D::kFigure:
+    case D::kP:
+    case D::kPre:
+    case D::kBlockquote:
+    case D::kXmp:
+    case D::kListing:
+    case D::kDl:
+    case D::kTable:
+    case D::kFieldset:
+    case D::kFigure:
       FlushLine(false);
       AddMargin(tag == D::kPre ? 13 : 16);
       break;
-    case D::kH1: case D::kH2: case D::kH3: case D::kH4: case D::kH5: case D::kH6:
+    case D::kH1:
+    case D::kH2:
+    case D::kH3:
+    case D::kH4:
+    case D::kH5:
+    case D::kH6:
       FlushLine(false);
       AddMargin(kHeadingSizes[tag - D::kH1] * 2 / 3);
       break;
-    case D::kUl: case D::kOl:
+    case D::kUl:
+    case D::kOl:
       FlushLine(false);
       if (!m_lists.empty()) m_lists.pop_back();
       if (m_lists.empty()) AddMargin(16);
@@ -188,7 +202,12 @@ void PageLayout::EnterElement(int node, Style& style) {
       }
       break;
     }
-    case D::kH1: case D::kH2: case D::kH3: case D::kH4: case D::kH5: case D::kH6:
+    case D::kH1:
+    case D::kH2:
+    case D::kH3:
+    case D::kH4:
+    case D::kH5:
+    case D::kH6:
       style.font.size = kHeadingSizes[tag - D::kH1];
       style.font.bold = true;
       AddMargin(style.font.size * 2 / 3);
@@ -196,18 +215,24 @@ void PageLayout::EnterElement(int node, Style& style) {
     case D::kP:
       AddMargin(16);
       break;
-    case D::kPre: case D::kXmp: case D::kListing: case D::kPlaintext:
+    case D::kPre:
+    case D::kXmp:
+    case D::kListing:
+    case D::kPlaintext:
       style.pre = true;
       style.font.mono = true;
       style.font.size = 13;
       m_skipNewline = true;
       AddMargin(13);
       break;
-    case D::kBlockquote: case D::kFigure:
+    case D::kBlockquote:
+    case D::kFigure:
       Indent(style, kListIndent, kListIndent);
       AddMargin(16);
       break;
-    case D::kDl: case D::kTable: case D::kFieldset:
+    case D::kDl:
+    case D::kTable:
+    case D::kFieldset:
       AddMargin(16);
       break;
     case D::kDd:
@@ -216,11 +241,13 @@ void PageLayout::EnterElement(int node, Style& style) {
     case D::kCenter:
       style.center = true;
       break;
-    case D::kUl: case D::kOl: {
+    case D::kUl:
+    case D::kOl: {
       if (m_lists.empty()) AddMargin(16);
       ListState list;
       list.ordered = tag == D::kOl;
-      if (const std::wstring* start = m_document.Attr(node, L"start")) list.next = _wtoi(start->c_str());
+      if (const std::wstring* start = m_document.Attr(node, L"start"))
+        list.next = _wtoi(start->c_str());
       m_lists.push_back(list);
       Indent(style, kListIndent, 0);
       break;
@@ -231,7 +258,8 @@ void PageLayout::EnterElement(int node, Style& style) {
     case D::kTr:
       m_cellCount = 0;
       break;
-    case D::kTd: case D::kTh:
+    case D::kTd:
+    case D::kTh:
       if (m_cellCount++ > 0) {
         m_pendingSpace = false;
         m_lineX = std::min(m_lineX + kCellGap, Available());
@@ -247,20 +275,32 @@ void PageLayout::EnterElement(int node, Style& style) {
     case D::kImg:
       AddPicture(node);
       break;
-    case D::kB: case D::kStrong:
+    case D::kB:
+    case D::kStrong:
       style.font.bold = true;
       break;
-    case D::kI: case D::kEm: case D::kCite: case D::kVar: case D::kDfn: case D::kAddress:
+    case D::kI:
+    case D::kEm:
+    case D::kCite:
+    case D::kVar:
+    case D::kDfn:
+    case D::kAddress:
       style.font.italic = true;
       break;
-    case D::kU: case D::kIns:
+    case D::kU:
+    case D::kIns:
       style.font.underline = true;
       break;
-    case D::kCode: case D::kTt: case D::kKbd: case D::kSamp:
+    case D::kCode:
+    case D::kTt:
+    case D::kKbd:
+    case D::kSamp:
       style.font.mono = true;
       style.font.size = 13;
       break;
-    case D::kSmall: case D::kSub: case D::kSup:
+    case D::kSmall:
+    case D::kSub:
+    case D::kSup:
       style.font.size = std::max(8, style.font.size * 5 / 6);
       break;
     case D::kBig:
@@ -442,9 +482,8 @@ void PageLayout::AddPicture(int node) {
   const std::wstring* src = m_document.Attr(node, L"src");
   int naturalWidth = 0;
   int naturalHeight = 0;
-  const int image = src ? m_images(PageAddress::Resolve(m_baseUrl, *src), &naturalWidth,
-                                   &naturalHeight)
-                        : -1;
+  const int image =
+      src ? m_images(PageAddress::Resolve(m_baseUrl, *src), &naturalWidth, &naturalHeight) : -1;
   int width = PixelsOf(m_document.Attr(node, L"width"));
   int height = PixelsOf(m_document.Attr(node, L"height"));
   if (image < 0 && !width && !height) {
@@ -477,8 +516,10 @@ void PageLayout::AddPicture(int node) {
   height = std::min(height, 16384);
   const int space = m_pendingSpace && m_lineX > 0 ? m_fonts.Advance(CurrentFont(), L' ') : 0;
   m_pendingSpace = false;
-  if (m_lineX > 0 && m_lineX + space + width > available) FlushLine(false);
-  else m_lineX += space;
+  if (m_lineX > 0 && m_lineX + space + width > available)
+    FlushLine(false);
+  else
+    m_lineX += space;
   PlacePendingMargin();
   AddMarker();
   DisplayList::Picture picture;
@@ -538,8 +579,7 @@ void PageLayout::AddRule() {
 
 void PageLayout::FlushLine(bool forced) {
   const bool empty = m_list.texts.size() == m_lineTexts &&
-                     m_list.pictures.size() == m_linePictures &&
-                     m_list.fills.size() == m_lineFills;
+                     m_list.pictures.size() == m_linePictures && m_list.fills.size() == m_lineFills;
   if (empty) {
     if (forced) {
       PlacePendingMargin();
@@ -609,9 +649,21 @@ int PageLayout::CurrentFont() {
 
 bool PageLayout::IsBlock(HtmlDocument::Tag tag) {
   switch (tag) {
-    case D::kBody: case D::kCaption: case D::kDt: case D::kDd: case D::kLi: case D::kTr:
-    case D::kOption: case D::kHead: case D::kTitle: case D::kNoscript: case D::kTbody:
-    case D::kThead: case D::kTfoot: case D::kTextarea: case D::kSelect:
+    case D::kBody:
+    case D::kCaption:
+    case D::kDt:
+    case D::kDd:
+    case D::kLi:
+    case D::kTr:
+    case D::kOption:
+    case D::kHead:
+    case D::kTitle:
+    case D::kNoscript:
+    case D::kTbody:
+    case D::kThead:
+    case D::kTfoot:
+    case D::kTextarea:
+    case D::kSelect:
       return true;
     default:
       return D::ClosesParagraph(tag) && tag != D::kHr;
@@ -620,8 +672,16 @@ bool PageLayout::IsBlock(HtmlDocument::Tag tag) {
 
 bool PageLayout::IsHidden(HtmlDocument::Tag tag) {
   switch (tag) {
-    case D::kHead: case D::kTitle: case D::kScript: case D::kStyle: case D::kTemplate:
-    case D::kSelect: case D::kIframe: case D::kObject: case D::kSvg: case D::kMath:
+    case D::kHead:
+    case D::kTitle:
+    case D::kScript:
+    case D::kStyle:
+    case D::kTemplate:
+    case D::kSelect:
+    case D::kIframe:
+    case D::kObject:
+    case D::kSvg:
+    case D::kMath:
       return true;
     default:
       return false;

@@ -50,8 +50,8 @@ class PageLayout {
     int next = 1;
   };
 
-  PageLayout(const HtmlDocument& document, const std::wstring& baseUrl,
-             const ImageLookup& images, int width, FontSet& fonts, int zoomPercent);
+  PageLayout(const HtmlDocument& document, const std::wstring& baseUrl, const ImageLookup& images,
+             int width, FontSet& fonts, int zoomPercent);
 
   void Run();
   // False when the element's content is not shown.

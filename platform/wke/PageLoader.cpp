@@ -49,8 +49,8 @@ class InternetHandle {
 std::wstring SystemMessage(DWORD code) {
   wchar_t* text = nullptr;
   const HMODULE wininet = GetModuleHandleW(L"wininet.dll");
-  DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                FORMAT_MESSAGE_IGNORE_INSERTS;
+  DWORD flags =
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
   if (code >= INTERNET_ERROR_BASE && code <= INTERNET_ERROR_LAST && wininet) {
     flags |= FORMAT_MESSAGE_FROM_HMODULE;
   }
@@ -75,7 +75,9 @@ std::string Narrow(const std::wstring& text) {
 class PageLoader::Job {
  public:
   Job(std::wstring address, std::wstring userAgent, int width, int zoomPercent)
-      : m_address(std::move(address)), m_userAgent(std::move(userAgent)), m_width(width),
+      : m_address(std::move(address)),
+        m_userAgent(std::move(userAgent)),
+        m_width(width),
         m_zoom(zoomPercent) {}
 
   void Work();
@@ -148,7 +150,6 @@ void PageLoader::Job::CloseSession() {
   m_session = nullptr;
 }
 
-
 void PageLoader::Job::Work() {
   auto result = std::make_unique<Page>();
   std::string bytes;
@@ -196,8 +197,9 @@ void PageLoader::Job::CollectImages(Page& result) {
     }
     std::unique_ptr<PageImage> image = PageImage::Decode(bytes, pixelsLeft);
     if (!image) {
-      result.warnings.push_back(L"the picture " + address +
-                                L" cannot be decoded, or is larger than the page's pictures may be");
+      result.warnings.push_back(
+          L"the picture " + address +
+          L" cannot be decoded, or is larger than the page's pictures may be");
       continue;
     }
     pixelsLeft -= static_cast<long long>(image->Width()) * image->Height();
@@ -220,8 +222,8 @@ void PageLoader::Job::Lay(Page& result) const {
 }
 
 bool PageLoader::Job::Fetch(const std::wstring& address, size_t limit, std::string& bytes,
-                       std::string& contentType, std::wstring& finalAddress,
-                       std::wstring& error) {
+                            std::string& contentType, std::wstring& finalAddress,
+                            std::wstring& error) {
   switch (PageAddress::KindOf(address)) {
     case PageAddress::Kind::kFile:
       return FetchFile(address, limit, bytes, error);
@@ -234,7 +236,7 @@ bool PageLoader::Job::Fetch(const std::wstring& address, size_t limit, std::stri
 }
 
 bool PageLoader::Job::FetchFile(const std::wstring& address, size_t limit, std::string& bytes,
-                           std::wstring& error) {
+                                std::wstring& error) {
   const std::wstring path = PageAddress::ToPath(address);
   FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -244,9 +246,8 @@ bool PageLoader::Job::FetchFile(const std::wstring& address, size_t limit, std::
   }
   LARGE_INTEGER size = {};
   GetFileSizeEx(file.Get(), &size);
-  const size_t wanted = size.QuadPart > static_cast<LONGLONG>(limit)
-                            ? limit
-                            : static_cast<size_t>(size.QuadPart);
+  const size_t wanted =
+      size.QuadPart > static_cast<LONGLONG>(limit) ? limit : static_cast<size_t>(size.QuadPart);
   bytes.resize(wanted);
   size_t done = 0;
   while (done < wanted && !m_cancelled) {
@@ -277,11 +278,12 @@ HINTERNET PageLoader::Job::Session() {
 }
 
 bool PageLoader::Job::FetchHttp(const std::wstring& address, size_t limit, std::string& bytes,
-                           std::string& contentType, std::wstring& finalAddress,
-                           std::wstring& error) {
+                                std::string& contentType, std::wstring& finalAddress,
+                                std::wstring& error) {
   HINTERNET session = Session();
   if (!session) {
-    error = m_cancelled ? L"the load was stopped" : L"no internet session: " + SystemMessage(GetLastError());
+    error = m_cancelled ? L"the load was stopped"
+                        : L"no internet session: " + SystemMessage(GetLastError());
     return false;
   }
   const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |

@@ -16,22 +16,24 @@ struct CharsetName {
 
 // Names as pages write them, lower case; the labels of one encoding map to one code page.
 const CharsetName kCharsets[] = {
-    {"utf-8", 65001}, {"utf8", 65001}, {"unicode-1-1-utf-8", 65001},
-    {"utf-16", 1200}, {"utf-16le", 1200}, {"utf-16be", 1201},
-    {"windows-1252", 1252}, {"iso-8859-1", 1252}, {"iso8859-1", 1252}, {"latin1", 1252},
-    {"l1", 1252}, {"us-ascii", 1252}, {"ascii", 1252}, {"cp1252", 1252},
-    {"windows-1250", 1250}, {"windows-1251", 1251}, {"windows-1253", 1253},
-    {"windows-1254", 1254}, {"windows-1255", 1255}, {"windows-1256", 1256},
-    {"windows-1257", 1257}, {"windows-1258", 1258}, {"cp1251", 1251},
-    {"iso-8859-2", 28592}, {"iso-8859-3", 28593}, {"iso-8859-4", 28594},
-    {"iso-8859-5", 28595}, {"iso-8859-6", 28596}, {"iso-8859-7", 28597},
-    {"iso-8859-8", 28598}, {"iso-8859-9", 1254}, {"iso-8859-13", 28603},
-    {"iso-8859-15", 28605}, {"latin2", 28592},
-    {"koi8-r", 20866}, {"koi8-u", 21866}, {"ibm866", 866}, {"cp866", 866},
-    {"shift_jis", 932}, {"shift-jis", 932}, {"sjis", 932}, {"windows-31j", 932},
-    {"euc-jp", 20932}, {"iso-2022-jp", 50220},
-    {"gb2312", 936}, {"gbk", 936}, {"x-gbk", 936}, {"gb18030", 54936}, {"big5", 950},
-    {"euc-kr", 949}, {"ks_c_5601-1987", 949}, {"windows-874", 874}, {"tis-620", 874},
+    {"utf-8", 65001},       {"utf8", 65001},        {"unicode-1-1-utf-8", 65001},
+    {"utf-16", 1200},       {"utf-16le", 1200},     {"utf-16be", 1201},
+    {"windows-1252", 1252}, {"iso-8859-1", 1252},   {"iso8859-1", 1252},
+    {"latin1", 1252},       {"l1", 1252},           {"us-ascii", 1252},
+    {"ascii", 1252},        {"cp1252", 1252},       {"windows-1250", 1250},
+    {"windows-1251", 1251}, {"windows-1253", 1253}, {"windows-1254", 1254},
+    {"windows-1255", 1255}, {"windows-1256", 1256}, {"windows-1257", 1257},
+    {"windows-1258", 1258}, {"cp1251", 1251},       {"iso-8859-2", 28592},
+    {"iso-8859-3", 28593},  {"iso-8859-4", 28594},  {"iso-8859-5", 28595},
+    {"iso-8859-6", 28596},  {"iso-8859-7", 28597},  {"iso-8859-8", 28598},
+    {"iso-8859-9", 1254},   {"iso-8859-13", 28603}, {"iso-8859-15", 28605},
+    {"latin2", 28592},      {"koi8-r", 20866},      {"koi8-u", 21866},
+    {"ibm866", 866},        {"cp866", 866},         {"shift_jis", 932},
+    {"shift-jis", 932},     {"sjis", 932},          {"windows-31j", 932},
+    {"euc-jp", 20932},      {"iso-2022-jp", 50220}, {"gb2312", 936},
+    {"gbk", 936},           {"x-gbk", 936},         {"gb18030", 54936},
+    {"big5", 950},          {"euc-kr", 949},        {"ks_c_5601-1987", 949},
+    {"windows-874", 874},   {"tis-620", 874},
 };
 
 const size_t kPrescanBytes = 4096;
@@ -110,13 +112,11 @@ std::string CharsetOfContentType(const std::string& contentType) {
 }
 
 bool IsValidUtf8(const std::string& bytes) {
-  return bytes.empty() ||
-         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
-                             static_cast<int>(bytes.size()), nullptr, 0) > 0;
+  return bytes.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                                              static_cast<int>(bytes.size()), nullptr, 0) > 0;
 }
 
-std::wstring Decode(const std::string& bytes, const std::string& httpCharset,
-                    unsigned* codePage) {
+std::wstring Decode(const std::string& bytes, const std::string& httpCharset, unsigned* codePage) {
   unsigned used = 0;
   size_t skip = 0;
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {

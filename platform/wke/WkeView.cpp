@@ -36,11 +36,20 @@ std::wstring Escaped(const std::wstring& text) {
   std::wstring out;
   for (wchar_t c : text) {
     switch (c) {
-      case L'<': out += L"&lt;"; break;
-      case L'>': out += L"&gt;"; break;
-      case L'&': out += L"&amp;"; break;
-      case L'"': out += L"&quot;"; break;
-      default: out += c;
+      case L'<':
+        out += L"&lt;";
+        break;
+      case L'>':
+        out += L"&gt;";
+        break;
+      case L'&':
+        out += L"&amp;";
+        break;
+      case L'"':
+        out += L"&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -258,7 +267,8 @@ void WkeView::ShowDocument(HtmlDocument document, const std::wstring& address) {
 void WkeView::ShowPage(std::unique_ptr<PageLoader::Page> page) {
   // Fonts made once serve every page laid out here; a loaded page brings the ones its layout
   // used.
-  if (!page->fonts) page->fonts = m_page->fonts ? std::move(m_page->fonts) : std::make_unique<FontSet>();
+  if (!page->fonts)
+    page->fonts = m_page->fonts ? std::move(m_page->fonts) : std::make_unique<FontSet>();
   m_page = std::move(page);
   m_loadFailed = false;
   m_loadComplete = true;
@@ -278,8 +288,7 @@ void WkeView::ShowPage(std::unique_ptr<PageLoader::Page> page) {
     m_titleChanged = true;
   }
   m_scrollY = 0;
-  m_layoutNeeded = m_page->layoutWidth != m_width || m_page->layoutZoom != m_zoom ||
-                   m_width <= 0;
+  m_layoutNeeded = m_page->layoutWidth != m_width || m_page->layoutZoom != m_zoom || m_width <= 0;
   m_layoutWidth = m_page->layoutWidth;
   Layout();
   const std::wstring fragment = PageAddress::Fragment(address);
@@ -322,8 +331,8 @@ bool WkeView::goForward() {
 
 std::wstring WkeView::ErrorPage(const std::wstring& address, const std::wstring& reason) {
   return L"<html><head><title>Page cannot be shown</title></head><body>"
-         L"<h1>This page cannot be shown</h1><p>" + Escaped(address) + L"</p><p>" +
-         Escaped(reason) + L"</p></body></html>";
+         L"<h1>This page cannot be shown</h1><p>" +
+         Escaped(address) + L"</p><p>" + Escaped(reason) + L"</p></body></html>";
 }
 
 void WkeView::Layout() {
@@ -360,8 +369,8 @@ void WkeView::resize(int width, int height) {
   m_width = width;
   m_height = height;
   if (!m_canvas.Resize(width, height) && width > 0 && height > 0) {
-    WkeLog::Write(L"no pixel buffer of " + std::to_wstring(width) + L"x" +
-                  std::to_wstring(height) + L" could be made");
+    WkeLog::Write(L"no pixel buffer of " + std::to_wstring(width) + L"x" + std::to_wstring(height) +
+                  L" could be made");
   }
   Layout();
   InvalidateAll();
@@ -386,6 +395,12 @@ void WkeView::ScrollTo(int y) {
   y = std::max(0, std::min(y, MaxScroll()));
   const int dy = y - m_scrollY;
   if (dy == 0) return;
+  const RECT all = {0, 0, m_width, m_height};
+  if (EqualRect(&m_render, &all)) {  // nothing drawn is kept: the next paint draws it all
+    m_scrollY = y;
+    Invalidate(all, false, true);
+    return;
+  }
   // What is drawn moves with the page; only the uncovered strip is drawn anew.
   RenderPending();
   m_canvas.Shift(dy);
@@ -412,7 +427,8 @@ void WkeView::Invalidate(const RECT& area, bool render, bool announce) {
 void WkeView::RenderPending() {
   if (IsEmpty(m_render) || !m_canvas.IsValid()) return;
   Layout();
-  m_canvas.Draw(m_page->list, *m_page->fonts, m_page->images, m_scrollY, m_render, m_transparent, m_pressedLink);
+  m_canvas.Draw(m_page->list, *m_page->fonts, m_page->images, m_scrollY, m_render, m_transparent,
+                m_pressedLink);
   m_render = {};
 }
 
@@ -452,8 +468,9 @@ int WkeView::LinkIndexAt(int x, int y) const {
   const DisplayList& list = m_page->list;
   // Lines are in order: the search starts at the first whose bottom is below the point and
   // ends where text can no longer reach up to it.
-  auto text = std::partition_point(list.texts.begin(), list.texts.end(),
-                                   [py](const DisplayList::Text& run) { return run.lineBottom <= py; });
+  auto text =
+      std::partition_point(list.texts.begin(), list.texts.end(),
+                           [py](const DisplayList::Text& run) { return run.lineBottom <= py; });
   for (; text != list.texts.end() && text->y <= py + 512; ++text) {
     if (text->link >= 0 && x >= text->x && x < text->x + text->width && py >= text->y &&
         py < text->lineBottom) {
@@ -537,13 +554,26 @@ bool WkeView::keyDown(UINT code, UINT, bool) {
   Call call(*this);
   const int page = std::max(kArrowStep, m_height - kArrowStep);
   switch (code) {
-    case VK_DOWN: ScrollTo(m_scrollY + kArrowStep); return true;
-    case VK_UP: ScrollTo(m_scrollY - kArrowStep); return true;
-    case VK_NEXT: ScrollTo(m_scrollY + page); return true;
-    case VK_PRIOR: ScrollTo(m_scrollY - page); return true;
-    case VK_HOME: ScrollTo(0); return true;
-    case VK_END: ScrollTo(MaxScroll()); return true;
-    default: return false;
+    case VK_DOWN:
+      ScrollTo(m_scrollY + kArrowStep);
+      return true;
+    case VK_UP:
+      ScrollTo(m_scrollY - kArrowStep);
+      return true;
+    case VK_NEXT:
+      ScrollTo(m_scrollY + page);
+      return true;
+    case VK_PRIOR:
+      ScrollTo(m_scrollY - page);
+      return true;
+    case VK_HOME:
+      ScrollTo(0);
+      return true;
+    case VK_END:
+      ScrollTo(MaxScroll());
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -96,9 +96,9 @@ void LocalHttpServer::Reply(SOCKET client) {
     const auto found = m_responses.find(path);
     if (found != m_responses.end()) response = found->second;
   }
-  std::string head = "HTTP/1.0 " + response.status + "\r\nContent-Type: " +
-                     response.contentType + "\r\nContent-Length: " +
-                     std::to_string(response.body.size()) + "\r\nConnection: close\r\n";
+  std::string head = "HTTP/1.0 " + response.status + "\r\nContent-Type: " + response.contentType +
+                     "\r\nContent-Length: " + std::to_string(response.body.size()) +
+                     "\r\nConnection: close\r\n";
   if (!response.location.empty()) head += "Location: " + response.location + "\r\n";
   head += "\r\n";
   const std::string all = head + response.body;

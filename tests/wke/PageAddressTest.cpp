@@ -39,12 +39,18 @@ INSTANTIATE_TEST_SUITE_P(Links, ResolvedLink, testing::ValuesIn(kLinks));
 TEST(PageAddress, KindsOfAddresses) {
   using K = PageAddress::Kind;
   const std::pair<const wchar_t*, K> kinds[] = {
-      {L"http://a", K::kHttp},         {L"HTTPS://a", K::kHttp},
-      {L"example.com/x", K::kHttp},    {L"file:///C:/x.htm", K::kFile},
-      {L"C:\\x.htm", K::kFile},        {L"c:/x.htm", K::kFile},
-      {L"/C:/x.htm", K::kFile},        {L"\\\\server\\share\\x", K::kFile},
-      {L"about:blank", K::kBlank},     {L"", K::kBlank},
-      {L"ftp://host/x", K::kUnsupported}, {L"javascript:alert(1)", K::kUnsupported},
+      {L"http://a", K::kHttp},
+      {L"HTTPS://a", K::kHttp},
+      {L"example.com/x", K::kHttp},
+      {L"file:///C:/x.htm", K::kFile},
+      {L"C:\\x.htm", K::kFile},
+      {L"c:/x.htm", K::kFile},
+      {L"/C:/x.htm", K::kFile},
+      {L"\\\\server\\share\\x", K::kFile},
+      {L"about:blank", K::kBlank},
+      {L"", K::kBlank},
+      {L"ftp://host/x", K::kUnsupported},
+      {L"javascript:alert(1)", K::kUnsupported},
   };
   for (const auto& [address, kind] : kinds) {
     EXPECT_EQ(PageAddress::KindOf(address), kind) << address;

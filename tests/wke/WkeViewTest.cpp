@@ -20,7 +20,8 @@ std::wstring LongParagraph(int words) {
 }
 
 bool EndsWith(const std::wstring& text, const std::wstring& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 TEST(WkeView, FixturePageShowsItsPartsWhereTheLayoutPutsThem) {
@@ -56,8 +57,10 @@ TEST(WkeView, FixturePageShowsItsPartsWhereTheLayoutPutsThem) {
   EXPECT_GT(link.y, bands[0].top + bands[0].rows);
   EXPECT_GT(picture.y, link.y);
   EXPECT_EQ(picture.x, 8);
-  EXPECT_STREQ(view->linkAt(link.x, link.y + 1), (std::wstring(view->url()).substr(
-      0, std::wstring(view->url()).rfind(L'/') + 1) + L"page2.htm").c_str());
+  EXPECT_STREQ(view->linkAt(link.x, link.y + 1),
+               (std::wstring(view->url()).substr(0, std::wstring(view->url()).rfind(L'/') + 1) +
+                L"page2.htm")
+                   .c_str());
   EXPECT_NE(std::wstring(view->textContent()).find(L"Caf\u00e9 \u00a9 2026 \u2014 end."),
             std::wstring::npos);
   EXPECT_EQ(view.announcedInPaint, 0);
