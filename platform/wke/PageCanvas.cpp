@@ -54,6 +54,7 @@ void PageCanvas::Release() {
   m_bitmap = nullptr;
   m_pixels = nullptr;
   m_width = m_height = 0;
+  m_origin = 0;
 }
 
 bool PageCanvas::Resize(int width, int height) {
@@ -91,6 +92,22 @@ void PageCanvas::Draw(const DisplayList& list, FontSet& fonts,
   const RECT clip = {std::max(0L, area.left), std::max(0L, area.top),
                      std::min<LONG>(m_width, area.right), std::min<LONG>(m_height, area.bottom)};
   if (clip.left >= clip.right || clip.top >= clip.bottom) return;
+  // The view's rows start at the DIB's row m_origin and wrap around its end: a strip of the
+  // view is one band of the DIB or two.
+  const int first = (clip.top + m_origin) % m_height;
+  const int rows = clip.bottom - clip.top;
+  const int before = std::min(rows, m_height - first);
+  DrawBand(list, fonts, images, scrollY + clip.top - first,
+           {clip.left, first, clip.right, first + before}, transparent, pressedLink);
+  if (before < rows) {
+    DrawBand(list, fonts, images, scrollY + clip.top + before,
+             {clip.left, 0, clip.right, rows - before}, transparent, pressedLink);
+  }
+}
+
+void PageCanvas::DrawBand(const DisplayList& list, FontSet& fonts,
+                          const std::vector<std::unique_ptr<PageImage>>& images, int scrollY,
+                          const RECT& clip, bool transparent, int pressedLink) {
   Brush(list.background).Fill(m_dc, clip);
   // Fills and texts are clipped item by item; a DC clip region costs more than they do and
   // is set only for pictures, which GDI cannot clip while it scales them.
@@ -177,14 +194,8 @@ void PageCanvas::SetAlpha(const RECT& area, bool transparent, COLORREF backgroun
 
 void PageCanvas::Shift(int dy) {
   if (!m_pixels || dy == 0) return;
-  const int rows = m_height - std::abs(dy);
-  if (rows <= 0) return;
-  const size_t rowBytes = static_cast<size_t>(m_width) * 4;
-  if (dy > 0) {
-    std::memmove(m_pixels, m_pixels + static_cast<size_t>(dy) * m_width, rows * rowBytes);
-  } else {
-    std::memmove(m_pixels + static_cast<size_t>(-dy) * m_width, m_pixels, rows * rowBytes);
-  }
+  // No pixel moves: the view's first row is found further on in the DIB.
+  m_origin = ((m_origin + dy) % m_height + m_height) % m_height;
 }
 
 void PageCanvas::CopyTo(void* bits, int pitch) const {
@@ -192,12 +203,16 @@ void PageCanvas::CopyTo(void* bits, int pitch) const {
   const size_t rowBytes = static_cast<size_t>(m_width) * 4;
   const size_t stride = pitch > 0 ? static_cast<size_t>(pitch) : rowBytes;
   auto* out = static_cast<unsigned char*>(bits);
+  const DWORD* origin = m_pixels + static_cast<size_t>(m_origin) * m_width;
   if (stride == rowBytes) {
-    std::memcpy(out, m_pixels, rowBytes * m_height);
+    const size_t tail = static_cast<size_t>(m_height - m_origin) * rowBytes;
+    std::memcpy(out, origin, tail);
+    std::memcpy(out + tail, m_pixels, static_cast<size_t>(m_origin) * rowBytes);
     return;
   }
   for (int y = 0; y < m_height; ++y) {
-    std::memcpy(out + y * stride, m_pixels + static_cast<size_t>(y) * m_width,
+    const int row = (y + m_origin) % m_height;
+    std::memcpy(out + y * stride, m_pixels + static_cast<size_t>(row) * m_width,
                 std::min(rowBytes, stride));
   }
 }

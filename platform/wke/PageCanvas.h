@@ -10,7 +10,7 @@
 
 // The view's own picture of the visible part of a page: a 32-bit top-down DIB that GDI draws
 // the display list into, strip by strip as they change, and that is copied out to the
-// program's buffer.
+// program's buffer. Its rows are a ring, so that scrolling moves no pixel.
 class PageCanvas {
  public:
   PageCanvas() = default;
@@ -30,13 +30,17 @@ class PageCanvas {
             const std::vector<std::unique_ptr<PageImage>>& images, int scrollY, const RECT& area,
             bool transparent, int pressedLink);
   // Moves the picture up by dy pixels (down when negative); the uncovered rows keep stale
-  // pixels until they are drawn.
+  // pixels until they are drawn. Costs nothing: the rows are kept as a ring.
   void Shift(int dy);
   // width x height pixels into rows of pitch bytes (0: width * 4).
   void CopyTo(void* bits, int pitch) const;
 
  private:
   void Release();
+  // Draws into DIB rows clip.top..clip.bottom, page row y landing on DIB row y - scrollY.
+  void DrawBand(const DisplayList& list, FontSet& fonts,
+                const std::vector<std::unique_ptr<PageImage>>& images, int scrollY,
+                const RECT& clip, bool transparent, int pressedLink);
   void DrawPictures(const DisplayList& list, const std::vector<std::unique_ptr<PageImage>>& images,
                     int scrollY, const RECT& clip);
   void DrawTexts(const DisplayList& list, FontSet& fonts, int scrollY, const RECT& clip,
@@ -50,5 +54,6 @@ class PageCanvas {
   DWORD* m_pixels = nullptr;  // m_bitmap's
   int m_width = 0;
   int m_height = 0;
+  int m_origin = 0;             // the DIB row holding the view's top row
   std::vector<INT> m_advances;  // scratch for one run's character positions
 };

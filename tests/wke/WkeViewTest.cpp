@@ -223,7 +223,16 @@ TEST(WkeView, WheelScrollMovesTheContentAndDrawsOnlyWhatItUncovers) {
                        before.begin() + (y + 60) * width);
   }
   EXPECT_EQ(same, height - 60);
-  // The moved picture is the one a full paint makes at that scroll.
+  // The moved picture is the one a full paint makes at that scroll, with any pitch.
+  std::vector<DWORD> pitched(static_cast<size_t>(width + 3) * height);
+  view->paint(pitched.data(), (width + 3) * 4);
+  int sameRows = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pitched[y * (width + 3) + x] &= 0x00FFFFFF;
+    sameRows += std::equal(after.begin() + y * width, after.begin() + (y + 1) * width,
+                           pitched.begin() + y * (width + 3));
+  }
+  EXPECT_EQ(sameRows, height);
   view->setDirty(true);
   EXPECT_EQ(view.Paint(), after);
 
