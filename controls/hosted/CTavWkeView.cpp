@@ -308,8 +308,9 @@ BOOL CTavWkeView::OnControlKeyDown(UINT key, UINT, UINT modifier) {
 BOOL CTavWkeView::OnControlTimer() {
   if (!m_visible || !m_created || !m_hOwnWnd) return FALSE;
   ::SendMessageW(m_hOwnWnd, WM_TIMER, 0, 0);
-  // The page announces its own changes; it does not keep the dialog ticking.
-  return FALSE;
+  // A page announces its own changes; only a load, which ends on another thread, needs the
+  // ticks that take its page over.
+  return m_view && m_view->isLoading() ? TRUE : FALSE;
 }
 
 void CTavWkeView::onBufUpdated(wkeWebView* view, int x, int y, int width, int height) {
@@ -359,6 +360,8 @@ void CTavWkeView::Render() {
   m_painting = true;
   m_renderer.Render(m_view);
   m_painting = false;
+  // Loads start from input as well as from the program (a link followed, a page reloaded).
+  if (m_view && m_view->isLoading()) WakeAnimation();
 }
 
 UINT CTavWkeView::KeyFlags(LPARAM lParam) {
