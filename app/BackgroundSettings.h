@@ -11,7 +11,7 @@
 // Answers 0 when a message is not one of these, an output is missing or a value is not stored.
 class BackgroundSettings {
  public:
-  static const UINT kControlId = 905;
+  static constexpr UINT kControlId = 905;
   static const wchar_t kControlName[];
   // Under the root key.
   static const wchar_t kConfigKey[];

@@ -12,7 +12,7 @@
 class RegistryHelper {
  public:
   // Longer strings are no setting of this program: they are refused on reading and writing.
-  static const DWORD kMaxStringLength = 1024 * 1024;
+  static constexpr DWORD kMaxStringLength = 1024 * 1024;
 
   explicit RegistryHelper(HKEY root);
   ~RegistryHelper();

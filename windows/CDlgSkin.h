@@ -11,7 +11,7 @@
 class CDlgSkin : public CDlgPopup {
  public:
   // How far the marker under the page buttons moves with the page.
-  static const int kMarkerShift = 40;
+  static constexpr int kMarkerShift = 40;
 
   CDlgSkin() = default;
   ~CDlgSkin() override;

@@ -20,10 +20,10 @@ class CSelectBox : public CControlBase {
   TAV_DECLARE_ELEMENT(CControlBase, L"selectbox")
 
  public:
-  static const UINT kPickCode = 1;
+  static constexpr UINT kPickCode = 1;
   // More columns or rows than this leave every cell under a pixel on any screen; the grid is
   // drawn line by line, so a larger count is brought down to it.
-  static const int kMaxLines = 4096;
+  static constexpr int kMaxLines = 4096;
 
   // Where the cells lie in a control of that size: cell (c, r) starts at
   // (left + c * cellWidth, top + r * cellHeight); its content is inside its grid lines.
