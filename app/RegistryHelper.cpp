@@ -10,8 +10,15 @@ namespace {
 const int kDebug = 1;
 const int kError = 4;
 
+const int kShownLength = 100;
+
 CString Text(LPCWSTR text) {
   return CString(text ? text : L"");
+}
+
+// Names in log lines, short enough that the line's end is not cut off.
+CString Shown(LPCWSTR text) {
+  return Text(text).Left(kShownLength);
 }
 
 }  // namespace
@@ -37,7 +44,7 @@ BOOL RegistryHelper::OpenForReading(LPCWSTR subkey, LPCWSTR name) {
   TavSystem::LogEvent(status == ERROR_FILE_NOT_FOUND ? kDebug : kError,
                       L"RegistryHelper: key \"%s\" for \"%s\" does not open (%ld); the default is "
                       L"used",
-                      Text(subkey), Text(name), status);
+                      Shown(subkey), Shown(name), status);
   return FALSE;
 }
 
@@ -51,39 +58,40 @@ CString RegistryHelper::GetStringValue(LPCWSTR subkey, LPCWSTR name, LPCWSTR def
     if (status != ERROR_SUCCESS) {
       TavSystem::LogEvent(status == ERROR_FILE_NOT_FOUND ? kDebug : kError,
                           L"RegistryHelper: \"%s\\%s\" does not read (%ld); the default is used",
-                          Text(subkey), Text(name), status);
+                          Shown(subkey), Shown(name), status);
       return fallback;
     }
     if (type != REG_SZ && type != REG_EXPAND_SZ) {
       TavSystem::LogEvent(kError,
                           L"RegistryHelper: \"%s\\%s\" is of type %lu, not a string; the default "
                           L"is used",
-                          Text(subkey), Text(name), type);
+                          Shown(subkey), Shown(name), type);
       return fallback;
     }
-    if (size / sizeof(wchar_t) > kMaxStringLength) {
+    if (size > (kMaxStringLength + 1) * sizeof(wchar_t)) {
       TavSystem::LogEvent(kError,
                           L"RegistryHelper: \"%s\\%s\" holds %lu bytes, more than a setting; the "
                           L"default is used",
-                          Text(subkey), Text(name), size);
+                          Shown(subkey), Shown(name), size);
       return fallback;
     }
     // One character more than asked for, so that a value stored without its zero ends anyway.
-    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
-    DWORD got = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
+    const size_t characters = (size + sizeof(wchar_t) - 1) / sizeof(wchar_t);
+    std::vector<wchar_t> buffer(characters + 1, L'\0');
+    DWORD got = static_cast<DWORD>(characters * sizeof(wchar_t));
     status = RegQueryValueExW(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
                               &got);
     if (status == ERROR_MORE_DATA) continue;
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
       TavSystem::LogEvent(kError, L"RegistryHelper: \"%s\\%s\" changed while read (%ld)",
-                          Text(subkey), Text(name), status);
+                          Shown(subkey), Shown(name), status);
       return fallback;
     }
     buffer[(std::min)(static_cast<size_t>(got / sizeof(wchar_t)), buffer.size() - 1)] = L'\0';
     return CString(buffer.data());
   }
   TavSystem::LogEvent(kError, L"RegistryHelper: \"%s\\%s\" kept changing while read",
-                      Text(subkey), Text(name));
+                      Shown(subkey), Shown(name));
   return fallback;
 }
 
@@ -95,12 +103,12 @@ DWORD RegistryHelper::GetDWORDValue(LPCWSTR subkey, LPCWSTR name, DWORD defaultV
   if (status == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(value)) return value;
   if (status == ERROR_FILE_NOT_FOUND) {
     TavSystem::LogEvent(kDebug, L"RegistryHelper: \"%s\\%s\" is not set; the default is used",
-                        Text(subkey), Text(name));
+                        Shown(subkey), Shown(name));
   } else {
     TavSystem::LogEvent(kError,
                         L"RegistryHelper: \"%s\\%s\" is not a number (type %lu, %ld); the "
                         L"default is used",
-                        Text(subkey), Text(name), type, status);
+                        Shown(subkey), Shown(name), type, status);
   }
   return defaultValue;
 }
@@ -117,7 +125,7 @@ BOOL RegistryHelper::OpenForWriting(HKEY createRoot, LPCWSTR subkey, LPCWSTR nam
     m_key = nullptr;
   }
   TavSystem::LogEvent(kError, L"RegistryHelper: key \"%s\" cannot take \"%s\" (%ld)",
-                      Text(subkey), Text(name), status);
+                      Shown(subkey), Shown(name), status);
   return FALSE;
 }
 
@@ -126,8 +134,8 @@ BOOL RegistryHelper::WriteValue(LPCWSTR subkey, LPCWSTR name, DWORD type, const 
   const LONG status = RegSetValueExW(m_key, name, 0, type, data, size);
   Close();
   if (status == ERROR_SUCCESS) return TRUE;
-  TavSystem::LogEvent(kError, L"RegistryHelper: \"%s\\%s\" was not stored (%ld)", Text(subkey),
-                      Text(name), status);
+  TavSystem::LogEvent(kError, L"RegistryHelper: \"%s\\%s\" was not stored (%ld)", Shown(subkey),
+                      Shown(name), status);
   return FALSE;
 }
 
@@ -138,7 +146,7 @@ BOOL RegistryHelper::SetStringValue(HKEY createRoot, LPCWSTR subkey, LPCWSTR nam
     TavSystem::LogEvent(kError,
                         L"RegistryHelper: \"%s\\%s\" of %lu characters is longer than a setting; "
                         L"not stored",
-                        Text(subkey), Text(name), length);
+                        Shown(subkey), Shown(name), length);
     return FALSE;
   }
   if (!OpenForWriting(createRoot, subkey, name)) return FALSE;
