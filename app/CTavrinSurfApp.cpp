@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/CBackgroundHandler.h"
 #include "app/WkeViewFactory.h"
 #include "core/TavSystem.h"
 #include "core/TextConvert.h"
@@ -41,6 +42,8 @@ BOOL CTavrinSurfApp::InitInstance() {
   TavSystem* system = TavSystem::Instance();
   system->RegisterControlFactory(CreateWkeViewFactory().release());
   CDlgBase* mainDialog = TavSystem::CreateXmlDialog(kMainDialog, nullptr, L"", TRUE, 0, TRUE);
+  // Before the window: its first paint shows the stored background, which this handler reads.
+  if (mainDialog) TavSystem::RegisterHandler(mainDialog, new CBackgroundHandler, L"", FALSE);
   if (!mainDialog || !mainDialog->Create(mainDialog->GetTemplateId(), nullptr)) {
     ReportMissingMainDialog();
     TavSystem::Release();

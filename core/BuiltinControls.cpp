@@ -16,6 +16,7 @@
 #include "controls/standard/CImageString.h"
 #include "controls/standard/CLinkButton.h"
 #include "controls/standard/CRectangle.h"
+#include "controls/standard/CSelectBox.h"
 #include "controls/standard/CTavButton.h"
 #include "controls/standard/CTavEdit.h"
 #include "controls/standard/CTavPicture.h"
@@ -105,6 +106,8 @@ template <>
 constexpr Creator kCreator<RecordOf(L"tabctrl")> = &CreateBuilt<CTavTabCtrl>;
 template <>
 constexpr Creator kCreator<RecordOf(L"text")> = &CreateBuilt<CTavText>;
+template <>
+constexpr Creator kCreator<RecordOf(L"selectbox")> = &CreateBuilt<CSelectBox>;
 template <>
 constexpr Creator kCreator<RecordOf(L"edit")> = &CreateBuilt<CTavEdit>;
 template <>

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "controls/base/CControlBaseFont.h"
@@ -20,6 +21,7 @@
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
 #include "windows/CDlgPopup.h"
+#include "windows/CDlgSkin.h"
 #include "windows/LayerDispatch.h"
 #include "windows/WindowExtent.h"
 #include "platform/mfc/CWinApp.h"
@@ -36,6 +38,8 @@ const ReservedButton kMinButton = {900, L"button.min"};
 const ReservedButton kMaxButton = {901, L"button.max"};
 const ReservedButton kCloseButton = {902, L"button.close"};
 const ReservedButton kSkinButton = {904, L"button.skin"};
+const wchar_t kSkinChooserXml[] = L"dlg_skin";
+const int kSkinChooserShift = 95;
 const UINT kTrayIconId = 800;
 const UINT kFramePictureId = 903;
 const UINT kToolId = 1;
@@ -1023,10 +1027,22 @@ void CDlgBase::OnWindowClose() {
 }
 
 LRESULT CDlgBase::OnSkin() {
-  if (!FindBaseControl(kSkinButton.name)) return 0;
-  // The background chooser is a popup of its own kind that is not part of the framework yet.
-  TavSystem::LogEvent(2, L"CDlgBase: the background chooser cannot open: it is not built");
-  return 0;
+  CControlBase* button = FindBaseControl(kSkinButton.name);
+  if (!button) return 0;
+  const CString xml = TavSystem::Instance()->GetXmlFile(kSkinChooserXml);
+  if (xml.IsEmpty()) {
+    TavSystem::LogEvent(4, L"CDlgBase: the background chooser \"%s\" is not in the package",
+                        CString(kSkinChooserXml));
+    return 0;
+  }
+  auto chooser = std::make_unique<CDlgSkin>();
+  chooser->SetParentObject(this);
+  chooser->LoadXmlFile(xml);
+  // Below the button and to its left, so that it opens over the window rather than past it.
+  CRect rect = button->GetRect();
+  rect.OffsetRect(-kSkinChooserShift, rect.Height());
+  // Handed over: the chooser deletes itself when it closes.
+  return OpenDlgPopup(chooser.release(), rect, kBackgroundMessage, TRUE);
 }
 
 void CDlgBase::OnMinimize() {

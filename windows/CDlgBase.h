@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/base/CControlBase.h"
+#include "controls/standard/TavSelectBoxPickInfo.h"
 #include "core/CTavObject.h"
 #include "core/CTimer.h"
 #include "core/CXmlNode.h"
@@ -23,13 +24,6 @@
 
 class CDlgPopup;
 class CTavHandler;
-
-// The background chooser's pick: a built-in picture (kind 0, by index) or a colour (kind 1).
-struct TavSelectBoxPickInfo {
-  int kind = 0;
-  Gdiplus::ARGB color = 0;
-  int index = 0;
-};
 
 // The skinned top-level window: a platform dialog without a native frame whose whole area is
 // painted double-buffered by the dialog, holding two layers of windowless controls built from
