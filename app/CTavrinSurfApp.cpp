@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/WkeViewFactory.h"
+#include "app/BrowserControls.h"
 #include "core/TavSystem.h"
 #include "core/TextConvert.h"
 #include "windows/CDlgBase.h"
@@ -39,7 +39,7 @@ BOOL CTavrinSurfApp::InitInstance() {
   if (HandOverToRunningInstance()) return FALSE;  // the process ends; nothing to release
 
   TavSystem* system = TavSystem::Instance();
-  system->RegisterControlFactory(CreateWkeViewFactory().release());
+  RegisterBrowserControls(*system);
   CDlgBase* mainDialog = TavSystem::CreateXmlDialog(kMainDialog, nullptr, L"", TRUE, 0, TRUE);
   if (!mainDialog || !mainDialog->Create(mainDialog->GetTemplateId(), nullptr)) {
     ReportMissingMainDialog();
