@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "app/BrowserControls.h"
 #include "app/CBackgroundHandler.h"
-#include "app/WkeViewFactory.h"
 #include "core/TavSystem.h"
 #include "core/TextConvert.h"
 #include "windows/CDlgBase.h"
@@ -40,7 +40,7 @@ BOOL CTavrinSurfApp::InitInstance() {
   if (HandOverToRunningInstance()) return FALSE;  // the process ends; nothing to release
 
   TavSystem* system = TavSystem::Instance();
-  system->RegisterControlFactory(CreateWkeViewFactory().release());
+  RegisterBrowserControls(*system);
   CDlgBase* mainDialog = TavSystem::CreateXmlDialog(kMainDialog, nullptr, L"", TRUE, 0, TRUE);
   // Before the window: its first paint shows the stored background, which this handler reads.
   if (mainDialog) TavSystem::RegisterHandler(mainDialog, new CBackgroundHandler, L"", FALSE);

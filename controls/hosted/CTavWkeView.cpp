@@ -244,7 +244,10 @@ bool CTavWkeView::CanGoBack() {
 }
 
 bool CTavWkeView::GoBack() {
-  return m_view && m_view->goBack();
+  if (!m_view || !m_view->goBack()) return false;
+  // The page gone back to loads again, and only the ticks that Render wakes take it over.
+  Render();
+  return true;
 }
 
 bool CTavWkeView::CanGoForward() {
@@ -252,7 +255,9 @@ bool CTavWkeView::CanGoForward() {
 }
 
 bool CTavWkeView::GoForward() {
-  return m_view && m_view->goForward();
+  if (!m_view || !m_view->goForward()) return false;
+  Render();
+  return true;
 }
 
 void CTavWkeView::DrawControl(CDC&, CRect rcUpdate) {

@@ -1,11 +1,14 @@
 #include "controls/hosted/CWkeEngine.h"
 
+#include "core/TavSystem.h"
+
 CWkeEngine::Entries CWkeEngine::DefaultEntries() {
   Entries entries;
   entries.init = &wkeInit;
   entries.shutdown = &wkeShutdown;
   entries.createWebView = &wkeCreateWebView;
   entries.toString = &wkeToStringW;
+  entries.setLogHandler = &wkeSetLogHandler;
   return entries;
 }
 
@@ -24,12 +27,21 @@ void CWkeEngine::InitOnce() {
   if (s_initialised) return;
   s_initialised = true;
   if (Current().init) Current().init();
+  // Without this, a page that cannot be shown says why only to a debugger.
+  if (Current().setLogHandler) Current().setLogHandler(&CWkeEngine::WriteEngineLine);
 }
 
 void CWkeEngine::Shutdown() {
   if (!s_initialised) return;
   s_initialised = false;
+  if (Current().setLogHandler) Current().setLogHandler(nullptr);
   if (Current().shutdown) Current().shutdown();
+}
+
+void CWkeEngine::WriteEngineLine(const wchar_t* line) {
+  if (!line) return;
+  // A page's troubles are the page's, not the program's: informational.
+  TavSystem::LogEvent(2, L"Web engine: %s", line);
 }
 
 wkeWebView* CWkeEngine::CreateWebView() {

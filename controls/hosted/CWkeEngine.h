@@ -4,7 +4,8 @@
 #include "platform/wke/wke.h"
 
 // The web engine's process-wide entry points as the web views reach them: the engine is started
-// once, with the first view control, and shut down with the control type. Tests put entries of
+// once, with the first view control, and shut down with the control type. While it runs, its log
+// lines go to the program's log. Tests put entries of
 // their own in place (views that record what they are told, strings of their own) for the
 // length of a test.
 class CWkeEngine {
@@ -14,6 +15,7 @@ class CWkeEngine {
     void (*shutdown)() = nullptr;
     wkeWebView* (*createWebView)() = nullptr;
     const wchar_t* (*toString)(wkeString text) = nullptr;
+    void (*setLogHandler)(wkeLogHandler handler) = nullptr;
   };
 
   // The engine's own exports.
@@ -33,5 +35,6 @@ class CWkeEngine {
 
  private:
   static Entries& Current();
+  static void WriteEngineLine(const wchar_t* line);
   static inline bool s_initialised = false;  // UI thread only
 };

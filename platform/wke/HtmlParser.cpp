@@ -149,7 +149,14 @@ void HtmlParser::ReadMarkup() {
 
 void HtmlParser::SkipTo(const wchar_t* terminator) {
   const size_t found = m_html.find(terminator, m_pos);
-  m_pos = found == std::wstring::npos ? m_html.size() : found + wcslen(terminator);
+  if (found == std::wstring::npos) {
+    // A page cut off in a comment or a tag loses all that follows it: the writer should hear.
+    Warn(m_warnedCutOff, L"the page ends inside a tag or comment; what follows its start is "
+                         L"not shown");
+    m_pos = m_html.size();
+    return;
+  }
+  m_pos = found + wcslen(terminator);
 }
 
 void HtmlParser::ReadStartTag() {
@@ -164,7 +171,12 @@ void HtmlParser::ReadStartTag() {
   std::vector<HtmlDocument::Attribute> attributes;
   bool selfClosing = false;
   ReadAttributes(attributes, selfClosing);
-  if (m_pos > m_html.size()) return;  // cut off inside the tag: dropped, as browsers do
+  if (m_pos > m_html.size()) {
+    // Cut off inside the tag: dropped, as browsers do.
+    Warn(m_warnedCutOff, L"the page ends inside a tag or comment; what follows its start is "
+                         L"not shown");
+    return;
+  }
   const Tag tag = HtmlDocument::TagOf(name);
   StartElement(tag, name, std::move(attributes));
   switch (tag) {

@@ -52,5 +52,6 @@ class HtmlParser {
   bool m_warnedDepth = false;
   bool m_warnedNodes = false;
   bool m_warnedTitle = false;
+  bool m_warnedCutOff = false;
   std::vector<std::wstring>* m_warnings = nullptr;
 };

@@ -143,3 +143,9 @@ WKE_API void wkeInit();
 WKE_API void wkeShutdown();
 WKE_API wkeWebView* wkeCreateWebView();
 WKE_API const wchar_t* wkeToStringW(wkeString text);
+
+// The engine's log lines (a page that cannot be loaded, markup it repaired, a picture it cannot
+// decode) go to the debugger output and, when one is set, to this handler; null removes it.
+// Lines come on the thread that runs the views.
+typedef void (*wkeLogHandler)(const wchar_t* line);
+WKE_API void wkeSetLogHandler(wkeLogHandler handler);

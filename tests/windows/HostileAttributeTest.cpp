@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BrowserControls.h"
 #include "controls/base/CControlBase.h"
 #include "core/TavSystem.h"
 #include "core/CXmlDocument.h"
@@ -64,7 +65,7 @@ std::vector<HostileValue> HostileValues() {
       {"IntMax", L"2147483647", 1},
       {"Huge", L"1e308", 1},
       {"NaN", L"nan", 1},
-      {"Million", std::wstring(1000000, L'9'), 4},
+      {"Million", std::wstring(1000000, L'9'), 6},
       {"Brackets", L"[[[key]((<{|%-", 1},
       {"UnknownWord", L"sideways", 1},
       {"MixedPosition", L"%1e30,|-99999999999,%-1e-3,|%-1e308", 1},
@@ -155,7 +156,12 @@ bool CatalogueControl(const std::wstring& type, Catalogue& catalogue) {
   return true;
 }
 
+// The types of the framework and those the browser registers, as the program has them.
 std::vector<Catalogue> ControlCatalogues() {
+  const std::vector<CString> registered = TavSystem::Instance()->GetControlTypeNames();
+  if (std::find(registered.begin(), registered.end(), CString(L"wkeview")) == registered.end()) {
+    RegisterBrowserControls(*TavSystem::Instance());
+  }
   std::vector<Catalogue> catalogues;
   for (const CString& type : TavSystem::Instance()->GetControlTypeNames()) {
     // The tests' own recording type is no part of the framework.
@@ -554,6 +560,9 @@ TEST(AttributeRecorder, ListsTheNamesOfEveryClassLevelAndOfTheChildrenAContainer
   std::vector<std::wstring> types;
   for (const Catalogue& catalogue : catalogues) types.push_back(catalogue.element);
   EXPECT_THAT(types, IsSupersetOf({L"div", L"button", L"text", L"tabctrl", L"scrollv"}));
+  // The browser's own types are in the table too.
+  EXPECT_THAT(types, Contains(L"wkeview"));
+  EXPECT_THAT(own(find(L"wkeview")), IsSupersetOf({L"url", L"html", L"delaycreate"}));
   EXPECT_THAT(types, testing::Not(Contains(L"listctrl"))) << "not built yet: nothing is made";
 
   EXPECT_THAT(own(DialogCatalogue()), IsSupersetOf({L"translucent", L"shadow-wlt", L"resize"}));

@@ -123,4 +123,27 @@ TEST(HtmlParser, ElementCountIsBoundedAndTextKept) {
   EXPECT_FALSE(warnings.empty());
 }
 
+TEST(HtmlParser, PageCutOffInsideATagOrCommentKeepsWhatCameBeforeAndSaysSo) {
+  struct Case {
+    const wchar_t* html;
+    const wchar_t* tree;
+    size_t warnings;
+  } cases[] = {
+      {L"<p>before <a href=\"never closed", L"<p>before </p>", 1},
+      {L"<p>before <img src=x", L"<p>before </p>", 1},
+      {L"<p>text <!-- comment that never ends", L"<p>text </p>", 1},
+      {L"<p>text <!doctype", L"<p>text </p>", 1},
+      {L"<p>text</p", L"<p>text</p>", 1},
+      // Cut off twice: one warning is enough.
+      {L"<p>a <b x=\"1 <!-- two", L"<p>a </p>", 1},
+      {L"<p>whole <!-- comment --> page</p>", L"<p>whole  page</p>", 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::wstring> warnings;
+    const HtmlDocument document = HtmlParser::Parse(c.html, &warnings);
+    EXPECT_EQ(Dump(document), c.tree) << c.html;
+    EXPECT_EQ(warnings.size(), c.warnings) << c.html;
+  }
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // What the engine does with what it cannot show as meant: a page or a message in the view, a
 // log line, and no crash, hang or unbounded memory.
-#include "tests/wke/LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 

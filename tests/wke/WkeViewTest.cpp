@@ -1,6 +1,6 @@
 // The engine DLL as the program uses it: pages loaded from files and as text, painted into a
 // buffer and read back where the layout puts things, with the handlers' calls recorded.
-#include "tests/wke/LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/wke/LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 
 #include <ws2tcpip.h>
 
