@@ -172,10 +172,7 @@ BOOL InstanceHandOver::Read(InstanceMessageInfo& record) {
 
 LRESULT InstanceHandOver::Receive(
     const CString& ownName, const std::function<void(const InstanceMessageInfo& record)>& deliver) {
-  if (ownName.IsEmpty()) {
-    TavSystem::LogEvent(4, L"Instance message ignored: this application takes no hand-over");
-    return 0;
-  }
+  if (ownName.IsEmpty()) return 0;  // an application that allows many instances takes none
   auto record = std::make_unique<InstanceMessageInfo>();
   if (!Read(*record)) {
     TavSystem::LogEvent(4, L"Instance message lost: the mapping cannot be read, error %u",

@@ -28,10 +28,8 @@ BOOL PluginLoader::Load(const CString& file, LPCWSTR interfaceName, HMODULE& mod
   object = nullptr;
   const CString interfaceText(interfaceName ? interfaceName : L"");
   if (!IsAcceptableName(file)) {
-    TavSystem::LogEvent(4, L"UI plugin %s refused: only modules in the program's folder load",
+    TavSystem::LogEvent(4, L"Load UI plugin %s failed, only modules in the program's folder load",
                         file);
-    TavSystem::LogEvent(4, L"Load UI plugin %s failed, errorcode is %u", file,
-                        static_cast<unsigned>(ERROR_INVALID_NAME));
     return FALSE;
   }
   const CString path = TavSystem::GetExePath() + file;

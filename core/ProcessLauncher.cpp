@@ -54,8 +54,11 @@ BOOL ProcessLauncher::RunProgram(const LaunchRequest& request) {
 
 CString ProcessLauncher::ResolveProgram(const CString& file) {
   if (file.IsEmpty()) return CString();
-  if (!PathIsRelativeW(file)) return file;
-  if (file.Find(L"..") >= 0 || file[0] == L'\\' || file[0] == L'/') {
+  // A drive and its root, or a share: absolute. A root without a drive is the current drive's.
+  const BOOL rootedWithoutDrive =
+      (file[0] == L'\\' || file[0] == L'/') && !(file.GetLength() > 1 && file[1] == file[0]);
+  if (!PathIsRelativeW(file) && !rootedWithoutDrive) return file;
+  if (file.Find(L"..") >= 0 || rootedWithoutDrive || file[0] == L'\\' || file[0] == L'/') {
     TavSystem::LogEvent(4, L"Program %s refused: a relative name must stay below its folder",
                         file);
     return CString();

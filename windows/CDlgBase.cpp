@@ -303,8 +303,12 @@ BOOL CDlgBase::OnInitDialog() {
   // own, as dear to make as the dialog's, and most dialogs never show a tip.
   m_initialised = TRUE;
   InvalidateContent(nullptr);
-  // The main dialog takes a later start's hand-over; the sender asks only marked windows.
-  if (TavSystem::Instance()->GetDialog(0) == this) InstanceHandOver::MarkReceiver(m_hWnd);
+  // The main dialog of a single-instance application takes a later start's hand-over; the
+  // sender asks only marked windows.
+  TavSystem* system = TavSystem::Instance();
+  if (system->GetDialog(0) == this && !system->GetConfig(L"appMutex").IsEmpty()) {
+    InstanceHandOver::MarkReceiver(m_hWnd);
+  }
   if (CTavHandler* handler = GetHandler()) handler->OnInit();
   return TRUE;
 }
