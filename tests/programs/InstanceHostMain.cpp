@@ -89,6 +89,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   if (!mainDialog) return 3;
   TavSystem::RegisterHandler(mainDialog, new HostHandler, L"", FALSE);  // the system owns it
   if (!mainDialog->Create(mainDialog->GetTemplateId(), nullptr)) return 4;
+  // Not the browser's title: a test that looks for the browser's window must not find this.
+  mainDialog->SetWindowText(L"instance host");
   mainDialog->ShowWindow(SW_MINIMIZE);
   Report(L"ready " + std::to_wstring(reinterpret_cast<UINT_PTR>(mainDialog->GetSafeHwnd())));
   mainDialog->RunModalLoop(0);

@@ -169,7 +169,10 @@ TEST(NotifyBoxWindow, TheNotifyTaskFillsAndShowsItThroughTheMainDialog) {
   BrowserPackageSystem system;
   ASSERT_TRUE(system.HasPackage());
   TavSystem* tav = TavSystem::Instance();
-  CDlgBase* mainDialog = TavSystem::CreateXmlDialog(L"dlg_main", nullptr, L"", FALSE, 0, TRUE);
+  // Not the browser's main dialog, whose title a test of the program looks for.
+  const wchar_t xml[] =
+      L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg title=\"main\" width=\"200\" height=\"100\"/>";
+  CDlgBase* mainDialog = TavSystem::CreateXmlDialog(xml, nullptr, L"", FALSE, 102, TRUE);
   ASSERT_TRUE(mainDialog && mainDialog->GetSafeHwnd());
   tav->CreateNotifyBox(L"dlg_notifymsg", L"");
   CDlgBase* box = tav->GetNotifyBox();
