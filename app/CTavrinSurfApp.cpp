@@ -15,6 +15,7 @@ const wchar_t kPackageFile[] = L"TavrinSurf.ui";
 const DWORD kAppId = 11161;
 const UINT kDefaultTemplateId = 102;
 const wchar_t kMainDialog[] = L"dlg_main";
+const wchar_t kNotifyBox[] = L"dlg_notifymsg";
 
 void WriteToStandardError(const CString& line) {
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
@@ -44,6 +45,8 @@ BOOL CTavrinSurfApp::InitInstance() {
   CDlgBase* mainDialog = TavSystem::CreateXmlDialog(kMainDialog, nullptr, L"", TRUE, 0, TRUE);
   // Before the window: its first paint shows the stored background, which this handler reads.
   if (mainDialog) TavSystem::RegisterHandler(mainDialog, new CBackgroundHandler, L"", FALSE);
+  // Its window exists before the main dialog's, hidden until a notify message shows it.
+  if (mainDialog) system->CreateNotifyBox(kNotifyBox, L"");
   if (!mainDialog || !mainDialog->Create(mainDialog->GetTemplateId(), nullptr)) {
     ReportMissingMainDialog();
     TavSystem::Release();
@@ -65,16 +68,7 @@ CString CTavrinSurfApp::GetHandOverText(LPCWSTR commandLine) {
 }
 
 BOOL CTavrinSurfApp::HandOverToRunningInstance() {
-  TavSystem* system = TavSystem::Instance();
-  CString appMutex = system->GetConfig(L"appMutex");
-  if (appMutex.IsEmpty()) return FALSE;
-  m_instanceMutex = CreateMutexW(nullptr, TRUE, L"Global\\" + appMutex);
-  DWORD error = GetLastError();
-  if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) return FALSE;
-  CString text = GetHandOverText(GetCommandLineW());
-  if (!text.IsEmpty()) TavSystem::LogEvent(1, L"Command line:%s", text);
-  system->SendInstanceMessage(0, system->GetAppID(), 1, appMutex, text);
-  return TRUE;
+  return m_singleInstance.HandOver(GetHandOverText(GetCommandLineW()));
 }
 
 void CTavrinSurfApp::ReportMissingMainDialog() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include "app/SingleInstance.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWinApp.h"
 
@@ -23,5 +24,5 @@ class CTavrinSurfApp : public CWinApp {
   // The program cannot go on without its main dialog: say so where a user or a log sees it.
   void ReportMissingMainDialog();
 
-  HANDLE m_instanceMutex = nullptr;  // held until the process ends: it marks the running one
+  SingleInstance m_singleInstance;  // held until the process ends: it marks the running one
 };

@@ -16,18 +16,7 @@ CTavNotifyMsgTask::CTavNotifyMsgTask(const CString& text, UINT typeFlags, const 
 }
 
 CString CTavNotifyMsgTask::IconImage(UINT typeFlags) {
-  switch (typeFlags & 0xF0) {
-    case MB_ICONINFORMATION:
-      return L"skin:IDB_ICON_INFO";
-    case MB_ICONQUESTION:
-      return L"skin:IDB_ICON_QUESTION";
-    case MB_ICONWARNING:
-      return L"skin:IDB_ICON_WARN";
-    case MB_ICONERROR:
-      return L"skin:IDB_ICON_ERROR";
-    default:
-      return L"skin:IDB_ICON_CHECK";
-  }
+  return TavSystem::BoxIconImage(typeFlags);
 }
 
 BOOL CTavNotifyMsgTask::Run(CTaskManager*) {

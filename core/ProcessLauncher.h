@@ -25,6 +25,16 @@ class ProcessLauncher {
   // Replaces the system for every later launch; an empty function gives it back.
   static void SetSeam(Seam seam);
 
+  // Starts the program for real (no seam): by its absolute path, its quoted path first on its
+  // command line and then the parameters, optionally elevated and waited for. TRUE when it
+  // started.
+  static BOOL Execute(const CString& file, const CString& parameters, BOOL asAdministrator,
+                      BOOL wait);
+  // The absolute path a program name stands for: an absolute name as it is; a bare or relative
+  // name in the program's folder, else in the system folder. "" (logged) when it names no
+  // file there or climbs out with "..".
+  static CString ResolveProgram(const CString& file);
+
  private:
   static BOOL OpenDocument(const CString& document);
   static BOOL RunProgram(const LaunchRequest& request);

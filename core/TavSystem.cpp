@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "controls/base/CControlBase.h"
+#include "controls/base/CControlBaseFont.h"
 #include "core/BuiltinControls.h"
 #include "core/CDpiApi.h"
 #include "core/CLogger.h"
@@ -22,6 +23,9 @@
 #include "core/CTavNotifyMsgTask.h"
 #include "core/CTavObject.h"
 #include "core/FileBytes.h"
+#include "core/InstanceHandOver.h"
+#include "core/PluginLoader.h"
+#include "core/ProcessLauncher.h"
 #include "windows/CDlgBase.h"
 #include "windows/CDlgPopup.h"
 
@@ -34,6 +38,8 @@ TavSystem::TavSystem(HINSTANCE instance, DWORD languageId, LPCWSTR resourceFile,
   if (s_defaultTemplateId == 0 && defaultTemplateId != 0) s_defaultTemplateId = defaultTemplateId;
   m_currentStyle = style;
   m_resourceFile = (resourceFile && *resourceFile) ? resourceFile : L"xml\\resource.xml";
+  // Registered before any window exists, so every window of the process knows it.
+  InstanceHandOver::Message();
   Init();
   Step(L"com-init");
   if (FAILED(CoInitialize(nullptr))) LogEvent(4, L"CoInitialize failed");
@@ -55,6 +61,8 @@ TavSystem::~TavSystem() {
   m_titleFonts.Clear();
   Step(L"package");
   ClosePackage();
+  Step(L"tray");
+  RemoveTrayIcon();
   Step(L"com-uninit");
   CoUninitialize();
   Step(L"factories");
@@ -909,6 +917,7 @@ void TavSystem::RemoveDialog(CDlgBase* dialog) {
   // Every entry goes: a dialog listed twice is deleted once.
   m_dialogs.erase(std::remove(m_dialogs.begin(), m_dialogs.end(), dialog), m_dialogs.end());
   ForgetDialog(dialog);
+  if (dialog == m_notifyBox) m_notifyBox = nullptr;
   if (dialog->IsBusy()) {
     m_dyingDialogs.push_back(dialog);
     dialog->DeleteWhenIdle();
@@ -938,6 +947,7 @@ CDlgBase* TavSystem::FindDialog(LPCWSTR name) const {
 void TavSystem::DeleteDialogs() {
   // The list is emptied first: a task waiting for the main dialog then finds none and is
   // released unrun, and a dialog listed twice is deleted once.
+  m_notifyBox = nullptr;
   std::vector<CDlgBase*> dialogs;
   dialogs.swap(m_dialogs);
   dialogs.insert(dialogs.end(), m_dyingDialogs.begin(), m_dyingDialogs.end());
@@ -1165,26 +1175,189 @@ LRESULT TavSystem::SendTaskToMainDialog(Tavrin::IBaseTask* task, CTaskManager* m
                         reinterpret_cast<LPARAM>(manager));
 }
 
-CDlgBase* TavSystem::GetNotifyBox() const {
-  return nullptr;
+CString TavSystem::BoxIconImage(UINT type) {
+  switch (type & 0xF0) {
+    case MB_ICONINFORMATION:
+      return L"skin:IDB_ICON_INFO";
+    case MB_ICONQUESTION:
+      return L"skin:IDB_ICON_QUESTION";
+    case MB_ICONWARNING:
+      return L"skin:IDB_ICON_WARN";
+    case MB_ICONERROR:
+      return L"skin:IDB_ICON_ERROR";
+    default:
+      return L"skin:IDB_ICON_CHECK";
+  }
 }
 
-void TavSystem::CreateNotifyBox(LPCWSTR xml, LPCWSTR) {
-  LogEvent(4, L"TavSystem::CreateNotifyBox: the notify box %s cannot be made", CString(xml));
+INT_PTR TavSystem::ShowMessageBox(CTavObject* parent, const CString& text, const CString& caption,
+                                  UINT type, int width, int height) {
+  CDlgBase* box = CreateXmlDialog(L"dlg_msgbox", parent, L"", TRUE, 0, TRUE);
+  if (!box) return 0;
+  box->SetControlValue(L"msgbox.text", L"title", text);
+  if (!caption.IsEmpty()) box->SetControlValue(L"msgbox.title", L"title", caption);
+  for (UINT i = 0; i < 10; ++i) {
+    CString name;
+    name.Format(L"msgbox.type.%u", i);
+    box->SetControlValue(name, L"visible", i == (type & 0xF) ? L"1" : L"0");
+  }
+  box->SetControlValue(L"msgbox.icon", L"image", BoxIconImage(type));
+  CString number;
+  if (width != 0) {
+    number.Format(L"%d", width);
+    box->SetControlValue(L"", L"width", number);
+  }
+  if (height != 0) {
+    number.Format(L"%d", height);
+    box->SetControlValue(L"", L"height", number);
+  }
+  const INT_PTR result = box->DoModal();
+  Instance()->RemoveDialog(box);
+  return result;
 }
 
-void TavSystem::ShowNotifyBox(int) {}
+void TavSystem::CreateNotifyBox(LPCWSTR xml, LPCWSTR name) {
+  RemoveNotifyBox();
+  m_notifyBox = CreateXmlDialog(xml, nullptr, name, FALSE, 0, TRUE);
+  if (!m_notifyBox) {
+    LogEvent(4, L"TavSystem::CreateNotifyBox: the notify box %s cannot be made", CString(xml));
+    return;
+  }
+  m_notifyBox->ShowWindow(SW_HIDE);
+}
 
-void TavSystem::SetNotifyBoxSize(int, int) {}
+void TavSystem::RemoveNotifyBox() {
+  if (!m_notifyBox) return;
+  CDlgBase* box = m_notifyBox;
+  m_notifyBox = nullptr;
+  RemoveDialog(box);
+}
 
-void TavSystem::SetNotifyControlVisible(LPCWSTR, BOOL) {}
+void TavSystem::ShowNotifyBox(int delay) {
+  CDlgBase* box = s_instance ? s_instance->m_notifyBox : nullptr;
+  if (!box || !box->GetSafeHwnd()) return;
+  // The right and bottom edges of the primary display's full-screen client area.
+  const int right = GetSystemMetrics(SM_CXFULLSCREEN);
+  const int bottom = GetSystemMetrics(SM_CYFULLSCREEN);
+  CRect window;
+  box->GetWindowRect(&window);
+  box->MoveWindow(right - window.Width(), bottom - window.Height(), window.Width(),
+                  window.Height(), FALSE);
+  box->SetForegroundWindow();
+  box->ShowWindow(SW_SHOW);
+  box->BringWindowToTop();
+  ::SetWindowPos(box->GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  box->SetAutoClose(delay > 0 ? static_cast<UINT>(delay) : 0, TRUE);
+}
 
-void TavSystem::SetNotifyControlImage(LPCWSTR, LPCWSTR) {}
+void TavSystem::HideNotifyBox() {
+  CDlgBase* box = s_instance ? s_instance->m_notifyBox : nullptr;
+  if (box && box->GetSafeHwnd()) box->ShowWindow(SW_HIDE);
+}
 
-void TavSystem::SetNotifyControlTitle(LPCWSTR, LPCWSTR) {}
+void TavSystem::SetNotifyBoxSize(int width, int height) {
+  CDlgBase* box = s_instance ? s_instance->m_notifyBox : nullptr;
+  if (!box) return;
+  box->SetMinSize(width, height);
+  box->SetRect(CRect(0, 0, width, height));
+  if (box->GetSafeHwnd()) {
+    ::SetWindowPos(box->GetSafeHwnd(), nullptr, 0, 0, width, height,
+                   SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
 
-BOOL TavSystem::SendInstanceMessage(UINT, DWORD, UINT, LPCWSTR, LPCWSTR) {
-  return FALSE;
+CControlBase* TavSystem::FindNotifyControl(LPCWSTR controlName) {
+  CDlgBase* box = s_instance ? s_instance->m_notifyBox : nullptr;
+  if (!box || !controlName) return nullptr;
+  CControlBase* control = box->FindControl(controlName);
+  return control ? control : box->FindBaseControl(controlName);
+}
+
+void TavSystem::SetNotifyControlVisible(LPCWSTR controlName, BOOL visible) {
+  if (CControlBase* control = FindNotifyControl(controlName)) control->SetVisible(visible);
+}
+
+void TavSystem::SetNotifyControlImage(LPCWSTR controlName, LPCWSTR image) {
+  CDlgBase* box = s_instance ? s_instance->m_notifyBox : nullptr;
+  CControlBase* control = box && controlName ? box->FindControl(controlName) : nullptr;
+  if (control) control->SetAttribute(L"image", image ? image : L"", FALSE);
+}
+
+void TavSystem::SetNotifyControlTitle(LPCWSTR controlName, LPCWSTR title) {
+  auto* control = dynamic_cast<CControlBaseFont*>(FindNotifyControl(controlName));
+  if (control) control->SetControlTitle(title ? title : L"");
+}
+
+BOOL TavSystem::SendInstanceMessage(UINT msg, DWORD appId, UINT flag, LPCWSTR appName,
+                                    LPCWSTR commandLine) {
+  return InstanceHandOver::Send(
+      *InstanceHandOver::BuildRecord(msg, appId, flag, appName, commandLine));
+}
+
+HICON TavSystem::LoadTrayIcon(LPCWSTR icon) {
+  CString reference = GetImageFile(L"IDB_TRAY_ICON");
+  if (icon && *icon) reference = icon;
+  if (reference.IsEmpty()) {
+    LogEvent(4, L"Tray icon: no icon given and no IDB_TRAY_ICON image");
+    return nullptr;
+  }
+  HICON loaded = nullptr;
+  if (reference.Find(L'.') >= 0) {
+    if (!LoadIconFile(reference, loaded)) loaded = nullptr;
+  } else {
+    const UINT id = static_cast<UINT>(_wtoi(reference));
+    HINSTANCE module = m_instance ? m_instance : GetModuleHandleW(nullptr);
+    // Not shared: the tray record owns and destroys it.
+    loaded = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0,
+                                           LR_DEFAULTSIZE));
+  }
+  if (!loaded) LogEvent(4, L"Tray icon %s could not be loaded", reference);
+  return loaded;
+}
+
+BOOL TavSystem::InitTray(CTavHandler* handler, LPCWSTR icon, LPCWSTR tip, LPCWSTR menuXml) {
+  CDlgBase* mainDialog = GetDialog(0);
+  if (!mainDialog) return FALSE;
+  mainDialog->SetTrayHandler(handler);
+  mainDialog->SetTrayMenu(menuXml ? menuXml : L"");
+  HICON loaded = LoadTrayIcon(icon);
+  if (!loaded) return FALSE;
+  const CString text = (tip && *tip) ? CString(tip) : GetString(L"APP_NAME");
+  return m_tray.Add(mainDialog->GetSafeHwnd(), loaded, text);
+}
+
+BOOL TavSystem::SetTrayIcon(LPCWSTR icon) {
+  if (!m_tray.IsPresent()) return FALSE;
+  HICON loaded = LoadTrayIcon(icon);
+  if (!loaded) return FALSE;
+  return m_tray.SetIcon(loaded);
+}
+
+BOOL TavSystem::SetTrayTip(LPCWSTR tip) {
+  if (!m_tray.IsPresent()) return FALSE;
+  CString text = GetString(L"APP_NAME");
+  if (tip && *tip) text += CString(L"\n") + tip;
+  return m_tray.SetTip(text);
+}
+
+void TavSystem::RemoveTrayIcon() {
+  m_tray.Remove();
+}
+
+BOOL TavSystem::ExecuteProcess(LPCWSTR file, LPCWSTR parameters, BOOL asAdministrator, BOOL wait) {
+  return ProcessLauncher::Execute(CString(file ? file : L""),
+                                  CString(parameters ? parameters : L""), asAdministrator, wait);
+}
+
+BOOL TavSystem::LoadPlugin(LPCWSTR name, LPCWSTR interfaceName, HMODULE& module, void*& object) {
+  module = nullptr;
+  object = nullptr;
+  CString file(name ? name : L"");
+  if (file.Find(L".dll") < 0) {
+    const CString mapped = GetXmlFile(file);
+    if (!mapped.IsEmpty()) file = mapped;
+  }
+  return PluginLoader::Load(file, interfaceName, module, object);
 }
 
 void TavSystem::ClosePackage() {

@@ -22,6 +22,7 @@
 #include "core/SkinImageMemo.h"
 #include "core/Singleton.h"
 #include "core/TavFontInfo.h"
+#include "core/TrayIcon.h"
 #include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CMap.h"
 #include "platform/mfc/CSize.h"
@@ -235,10 +236,22 @@ class TavSystem : public Singleton<TavSystem> {
   // on the UI thread, where the task manager receives its worker's hand-overs.
   static LRESULT SendTaskToMainDialog(Tavrin::IBaseTask* task, CTaskManager* manager);
 
-  // The notify box. There is none yet: GetNotifyBox gives null and the others do nothing.
-  CDlgBase* GetNotifyBox() const;
+  // The message box "dlg_msgbox": the modal result (IDOK, IDCANCEL, IDYES, IDNO), 0 when it
+  // cannot be made. The type's low four bits choose the buttons, its 0xF0 bits the icon.
+  static INT_PTR ShowMessageBox(CTavObject* parent, const CString& text,
+                                const CString& caption = CString(), UINT type = 0, int width = 0,
+                                int height = 0);
+  // The icon picture of a message or notify box type.
+  static CString BoxIconImage(UINT type);
+
+  // The notify box: a hidden modeless dialog that shows itself at the screen's bottom-right
+  // corner and hides again after a delay. At most one; listed among the dialogs too. The
+  // others do nothing without one.
+  CDlgBase* GetNotifyBox() const { return m_notifyBox; }
   void CreateNotifyBox(LPCWSTR xml, LPCWSTR name);
+  void RemoveNotifyBox();
   static void ShowNotifyBox(int delay);
+  static void HideNotifyBox();
   static void SetNotifyBoxSize(int width, int height);
   static void SetNotifyControlVisible(LPCWSTR controlName, BOOL visible);
   static void SetNotifyControlImage(LPCWSTR controlName, LPCWSTR image);
@@ -246,6 +259,21 @@ class TavSystem : public Singleton<TavSystem> {
 
   // Single-instance hand-over to the running instance.
   BOOL SendInstanceMessage(UINT msg, DWORD appId, UINT flag, LPCWSTR appName, LPCWSTR commandLine);
+
+  // The main dialog's tray icon. The icon reference is the image table's "IDB_TRAY_ICON"
+  // unless one is given: digits name an icon resource, a name with '.' an icon file.
+  BOOL InitTray(CTavHandler* handler, LPCWSTR icon, LPCWSTR tip, LPCWSTR menuXml);
+  // The new icon is loaded before the old one goes: a reference that does not load keeps it.
+  BOOL SetTrayIcon(LPCWSTR icon);
+  BOOL SetTrayTip(LPCWSTR tip);
+  void RemoveTrayIcon();
+  const TrayIcon& GetTrayIcon() const { return m_tray; }
+
+  // Starts a program by its absolute path (see ProcessLauncher::Execute); TRUE when started.
+  static BOOL ExecuteProcess(LPCWSTR file, LPCWSTR parameters, BOOL asAdministrator, BOOL wait);
+  // A UI plug-in module's object for the interface: a name without ".dll" through the XML
+  // table first; only from the program's folder (see PluginLoader).
+  BOOL LoadPlugin(LPCWSTR name, LPCWSTR interfaceName, HMODULE& module, void*& object);
 
   // Test seam: told the name of each start-up and shutdown step as it begins.
   using LifecycleObserver = void (*)(LPCWSTR step);
@@ -293,6 +321,10 @@ class TavSystem : public Singleton<TavSystem> {
   void DeleteHandlers();
   void DeleteDialogs();
   void ClosePackage();
+  // The tray icon a reference stands for, owned by the caller; null when it does not load.
+  HICON LoadTrayIcon(LPCWSTR icon);
+  // The notify box's named control: its body layer, then its base layer.
+  static CControlBase* FindNotifyControl(LPCWSTR controlName);
 
   CString m_resourceFile;
   CZipPackage m_package;  // closed when the UI is read from plain folders
@@ -323,7 +355,8 @@ class TavSystem : public Singleton<TavSystem> {
   unsigned m_handlerRegistrations = 0;
   std::vector<CDlgBase*> m_dialogs;       // owned, in creation order
   std::vector<CDlgBase*> m_dyingDialogs;  // owned: removed, deleted when they are idle
-  NOTIFYICONDATAW m_trayIcon{};
+  CDlgBase* m_notifyBox = nullptr;  // owned through the dialog list
+  TrayIcon m_tray;
   std::vector<CString> m_indexFilesInProgress;  // keys of the index files being loaded
   struct HeldLogLine {
     int level;

@@ -17,6 +17,7 @@
 #include "core/CTavHandler.h"
 #include "core/IBaseTask.h"
 #include "core/ImageHelpers.h"
+#include "core/InstanceHandOver.h"
 #include "core/CXmlDocument.h"
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
@@ -306,6 +307,12 @@ BOOL CDlgBase::OnInitDialog() {
   // own, as dear to make as the dialog's, and most dialogs never show a tip.
   m_initialised = TRUE;
   InvalidateContent(nullptr);
+  // The main dialog of a single-instance application takes a later start's hand-over; the
+  // sender asks only marked windows.
+  TavSystem* system = TavSystem::Instance();
+  if (system->GetDialog(0) == this && !system->GetConfig(L"appMutex").IsEmpty()) {
+    InstanceHandOver::MarkReceiver(m_hWnd);
+  }
   if (CTavHandler* handler = GetHandler()) handler->OnInit();
   return TRUE;
 }
@@ -486,6 +493,7 @@ void CDlgBase::DeleteWhenIdle() {
 }
 
 LRESULT CDlgBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == InstanceHandOver::Message() && message != 0) return OnInstanceMessage(wParam);
   switch (message) {
     case WM_CREATE:
       ApplyStyle();
@@ -569,6 +577,7 @@ LRESULT CDlgBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnDoubleClick(FALSE, static_cast<UINT>(wParam), LayerDispatch::PointOf(lParam));
       break;
     case WM_DESTROY: {
+      InstanceHandOver::UnmarkReceiver(m_hWnd);
       LRESULT result = CDialog::WindowProc(message, wParam, lParam);
       KillAllTimers();
       m_paint.Release();
@@ -1287,6 +1296,19 @@ BOOL CDlgBase::UseBackgroundFile(const CString& file) {
   TavSystem::Instance()->SetWindowBkInfo(2, 0, 0, file);
   TavSystem::Instance()->RefreshDialogBackgrounds();
   return TRUE;
+}
+
+LRESULT CDlgBase::OnInstanceMessage(WPARAM appId) {
+  TavSystem* system = TavSystem::Instance();
+  if (system->GetDialog(0) != this || appId != system->GetAppID()) return 0;
+  // The handlers get the record only while this message is handled: the copy lives here.
+  return InstanceHandOver::Receive(system->GetConfig(L"appMutex"),
+                                   [system](const InstanceMessageInfo& record) {
+                                     system->CallHandlers(
+                                         record.controlId, CString(record.controlName),
+                                         record.message, record.wParam,
+                                         reinterpret_cast<LPARAM>(&record));
+                                   });
 }
 
 LRESULT CDlgBase::OnTrayMessage(LPARAM mouseMessage) {

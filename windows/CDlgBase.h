@@ -220,6 +220,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   void ChooseOwnPicture();
   // Shows the picture file as this and every dialog's background and stores the choice.
   BOOL UseBackgroundFile(const CString& file);
+  // A later start's hand-over: dialog 0 of this application only.
+  LRESULT OnInstanceMessage(WPARAM appId);
   LRESULT OnTrayMessage(LPARAM mouseMessage);
   void RestoreFromTray();
   void OnDropFiles(HDROP drop);

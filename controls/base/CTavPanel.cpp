@@ -75,10 +75,6 @@ class XmlFileInProgress {
   XmlFileInProgress& operator=(const XmlFileInProgress&) = delete;
 };
 
-struct ModuleFree {
-  void operator()(HMODULE module) const { FreeLibrary(module); }
-};
-using ModuleHolder = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFree>;
 
 }  // namespace
 
@@ -376,8 +372,10 @@ int CTavPanel::GetHorizontalOffset() const {
 HRESULT CTavPanel::OnAttributePlugin(const CString& value, BOOL loading) {
   if (value.IsEmpty()) return E_FAIL;
   HMODULE module = nullptr;
-  ITavPluginPanel* plugin = nullptr;
-  if (LoadPluginModule(value, module, plugin)) AttachPlugin(plugin, module, value);
+  void* object = nullptr;
+  if (TavSystem::Instance()->LoadPlugin(value, kPluginInterface, module, object)) {
+    AttachPlugin(static_cast<ITavPluginPanel*>(object), module, value);
+  }
   return LoadingResult(loading);
 }
 
@@ -399,53 +397,6 @@ void CTavPanel::AttachPlugin(ITavPluginPanel* plugin, HMODULE module, const CStr
   HWND window = dialog ? dialog->GetSafeHwnd() : nullptr;
   m_plugin->OnInit(templateId, window, m_name, m_rect, &m_hostObject);
   WakeAnimation();  // the window may be resting already; see OnControlTimer
-}
-
-BOOL CTavPanel::LoadPluginModule(const CString& name, HMODULE& module, ITavPluginPanel*& plugin) {
-  module = nullptr;
-  plugin = nullptr;
-  CString file = name;
-  if (file.Find(L".dll") < 0) {
-    CString mapped = TavSystem::Instance()->GetXmlFile(file);
-    if (!mapped.IsEmpty()) file = mapped;
-  }
-  // Code is loaded from the program's own folder only: a module of that name planted in the
-  // current directory, or named by a path, must not run.
-  if (file.FindOneOf(L"\\/:") >= 0 || file.Find(L"..") >= 0) {
-    TavSystem::LogEvent(4, L"Load UI plugin %s failed, only modules in the program's folder load",
-                        file);
-    return FALSE;
-  }
-  const CString path = TavSystem::GetExePath() + file;
-  ModuleHolder library;
-  if (PathFileExistsW(path)) {
-    library.reset(LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-  } else {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-  }
-  if (!library) {
-    TavSystem::LogEvent(4, L"Load UI plugin %s failed, errorcode is %u", file,
-                        static_cast<unsigned>(GetLastError()));
-    return FALSE;
-  }
-  auto create = reinterpret_cast<TavCreateObjectProc>(
-      reinterpret_cast<void*>(GetProcAddress(library.get(), "CreateObject")));
-  if (!create) {
-    TavSystem::LogEvent(4, L"Load UI plugin %s failed, not found CreateObject function", file);
-    return FALSE;
-  }
-  TavSystem::LogEvent(1, L"Load UI plugin %s succ", file);
-  DWORD value = 0;
-  void* object = create(kPluginInterface, &value, 0);
-  if (!object) {
-    TavSystem::LogEvent(4, L"Create UI plugin %s - %s object failed", file,
-                        CString(kPluginInterface));
-    return FALSE;
-  }
-  TavSystem::LogEvent(1, L"Create UI plugin %s - %s object succ", file, CString(kPluginInterface));
-  plugin = static_cast<ITavPluginPanel*>(object);
-  module = library.release();
-  return TRUE;
 }
 
 // ---------------------------------------------------------------------------------------------

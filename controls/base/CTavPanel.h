@@ -169,8 +169,6 @@ class CTavPanel : public CControlBaseFont {
   BOOL ApplyXmlFile(const CString& file);
   HRESULT OnAttributeScrollImage(CControlBaseFont* bar, const CString& value, BOOL loading);
   HRESULT OnAttributePlugin(const CString& value, BOOL loading);
-  // The module's "CreateObject" object; FALSE, with the cause logged, when there is none.
-  static BOOL LoadPluginModule(const CString& name, HMODULE& module, ITavPluginPanel*& plugin);
   void ReleasePlugin();
   BOOL Overflows() const { return OverflowsVertically() || OverflowsHorizontally(); }
   BOOL OverflowsVertically() const { return m_contentHeight > m_rect.Height(); }

@@ -87,7 +87,7 @@ class TavSystemTest : public testing::Test {
 const std::vector<std::wstring> kStartSteps = {L"gdiplus-start", L"resources", L"log",     L"dpi",
                                                L"task-start",    L"com-init",  L"controls"};
 const std::vector<std::wstring> kReleaseSteps = {
-    L"handlers",   L"dialogs",   L"tables",    L"zip-cache", L"package",
+    L"handlers",   L"dialogs",   L"tables",    L"zip-cache", L"package",         L"tray",
     L"com-uninit", L"factories", L"task-stop", L"log-done",  L"gdiplus-shutdown"};
 
 }  // namespace
@@ -125,7 +125,8 @@ TEST_F(TavSystemTest, ReleaseDeletesHandlersFirstAndCallsEachFactoryReleaseOnce)
   TavSystem::Release();
   const std::vector<std::wstring> expected = {
       L"handlers",  L"delete first", L"delete second", L"dialogs",         L"tables",
-      L"zip-cache", L"package",      L"com-uninit",    L"factories",       L"release B",
+      L"zip-cache", L"package",      L"tray",          L"com-uninit",      L"factories",
+      L"release B",
       L"release B", L"task-stop",    L"log-done",      L"gdiplus-shutdown"};
   EXPECT_EQ(expected, g_trace);
 }
