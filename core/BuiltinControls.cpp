@@ -23,6 +23,7 @@
 #include "controls/standard/CTavRadioButton.h"
 #include "controls/standard/CTavText.h"
 #include "controls/standard/CTextButton.h"
+#include "windows/CMenuItem.h"
 
 namespace {
 
@@ -107,6 +108,8 @@ template <>
 constexpr Creator kCreator<RecordOf(L"text")> = &CreateBuilt<CTavText>;
 template <>
 constexpr Creator kCreator<RecordOf(L"edit")> = &CreateBuilt<CTavEdit>;
+template <>
+constexpr Creator kCreator<RecordOf(L"menuitem")> = &CreateBuilt<CMenuItem>;
 template <>
 constexpr Creator kCreator<RecordOf(L"activex")> = &CreateBuilt<CTavActiveX>;
 template <>
