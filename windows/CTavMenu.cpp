@@ -127,6 +127,13 @@ BOOL CTavMenu::Load(CXmlNode element, BOOL loadChildren) {
   m_loading = TRUE;
   LoadChildControls(m_rect, element);
   m_loading = FALSE;
+  // Rows of "menuitem" elements widen the menu as those of "item" elements do: a file without a
+  // "width" would give them no room at all.
+  for (CControlBase* control : GetControls()) {
+    if (!control->IsClass(L"menuitem")) continue;
+    auto* item = static_cast<CMenuItem*>(control);
+    WidenFor(item->GetTitle(), item->GetFontFace(), item->GetFontSize(), item->GetFontStyle());
+  }
   if (CTavHandler* handler = GetHandler()) handler->OnInit();
   if (!GetSafeHwnd()) {
     const CRect rect(m_menuPosition, CSize(m_width, m_itemHeight));
@@ -229,16 +236,15 @@ void CTavMenu::LoadMenuItems(CXmlNode element, const CString& xmlName) {
 }
 
 CMenuItem* CTavMenu::MakeItem(const CString& title, UINT id, BOOL checkItem) {
-  WidenFor(title);
+  WidenFor(title, m_fontFace, m_fontSize, m_fontStyle);
   auto* item = new CMenuItem(GetSafeHwnd(), this, id, CRect(), title, m_left, checkItem);
   item->SetFont(m_fontFace, m_fontSize, m_fontStyle);
   return item;
 }
 
-void CTavMenu::WidenFor(const CString& title) {
+void CTavMenu::WidenFor(const CString& title, const CString& face, int fontSize, int style) {
   if (title.IsEmpty()) return;
-  const TitleFontCache::Font font =
-      TavSystem::Instance()->GetTitleFonts().Get(m_fontFace, m_fontSize, m_fontStyle);
+  const TitleFontCache::Font font = TavSystem::Instance()->GetTitleFonts().Get(face, fontSize, style);
   Gdiplus::StringFormat format;
   format.SetAlignment(Gdiplus::StringAlignmentNear);
   format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |

@@ -117,7 +117,8 @@ class CTavMenu : public CDlgPopup {
   BOOL HasRoomForItem();
   CMenuItem* MakeItem(const CString& title, UINT id, BOOL checkItem);
   int Insert(CControlBase* control, int index);
-  void WidenFor(const CString& title);
+  // The menu grows to hold the title in the font, beside the picture column.
+  void WidenFor(const CString& title, const CString& face, int size, int style);
   void ApplyPresets();
   // The opener that is a menu item, when it is one.
   CMenuItem* OpenerItem() const;
