@@ -399,8 +399,7 @@ void CMenuItem::DrawHover(Gdiplus::Graphics& graphics, int frame) const {
                            box.Height());
   if (area.Width <= 0 || area.Height <= 0) return;
   if (m_rowHoverImage) {
-    graphics.DrawImage(m_rowHoverImage, area, 0, 0,
-                       static_cast<INT>(m_rowHoverImage->GetWidth()),
+    graphics.DrawImage(m_rowHoverImage, area, 0, 0, static_cast<INT>(m_rowHoverImage->GetWidth()),
                        static_cast<INT>(m_rowHoverImage->GetHeight()), Gdiplus::UnitPixel);
     return;
   }
@@ -428,8 +427,7 @@ void CMenuItem::DrawPicture(Gdiplus::Graphics& graphics, int frame) const {
     const int width = box.Width() - 2 * m_frameWidth;
     if (width <= 0) return;
     Gdiplus::TextureBrush tiles(m_image.get());
-    tiles.TranslateTransform(static_cast<Gdiplus::REAL>(box.left),
-                             static_cast<Gdiplus::REAL>(top));
+    tiles.TranslateTransform(static_cast<Gdiplus::REAL>(box.left), static_cast<Gdiplus::REAL>(top));
     graphics.FillRectangle(&tiles, box.left, top, width, pictureHeight);
     return;
   }

@@ -244,7 +244,8 @@ CMenuItem* CTavMenu::MakeItem(const CString& title, UINT id, BOOL checkItem) {
 
 void CTavMenu::WidenFor(const CString& title, const CString& face, int fontSize, int style) {
   if (title.IsEmpty()) return;
-  const TitleFontCache::Font font = TavSystem::Instance()->GetTitleFonts().Get(face, fontSize, style);
+  const TitleFontCache::Font font =
+      TavSystem::Instance()->GetTitleFonts().Get(face, fontSize, style);
   Gdiplus::StringFormat format;
   format.SetAlignment(Gdiplus::StringAlignmentNear);
   format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
@@ -283,8 +284,7 @@ int CTavMenu::AddMenuItem(const CString& title, UINT id, const CString& image, B
 }
 
 int CTavMenu::AddSeparator(int index) {
-  return Insert(new CRectangle(GetSafeHwnd(), this, kSeparatorId, CRect(), kSeparatorColor),
-                index);
+  return Insert(new CRectangle(GetSafeHwnd(), this, kSeparatorId, CRect(), kSeparatorColor), index);
 }
 
 void CTavMenu::SetItemCheck(const CString& name, int check) {
@@ -320,7 +320,8 @@ void CTavMenu::ApplyPresets() {
     CControlBase* control = FindControl(preset.name);
     if (!control) continue;
     if (!preset.title.IsEmpty()) {
-      if (auto* titled = dynamic_cast<CControlBaseFont*>(control)) titled->SetControlTitle(preset.title);
+      if (auto* titled = dynamic_cast<CControlBaseFont*>(control))
+        titled->SetControlTitle(preset.title);
     }
     if (preset.visible == 0) control->SetVisible(FALSE);
     if (preset.disabled) control->SetDisable(TRUE);
@@ -489,8 +490,7 @@ HRESULT CTavMenu::SetAttribute(const CString& name, const CString& value, BOOL l
     return 1;
   }
   if (name == L"crrowhover") {
-    m_rowHoverColor =
-        value.Find(L',') < 0 ? HexToColor(value) : ParseColor(value, m_rowHoverColor);
+    m_rowHoverColor = value.Find(L',') < 0 ? HexToColor(value) : ParseColor(value, m_rowHoverColor);
     return 1;
   }
   if (name == L"img-rowhover" || name == L"img-popuparrow") {

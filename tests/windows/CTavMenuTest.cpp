@@ -6,11 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/TavSystem.h"
+#include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestHandler.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
@@ -52,9 +54,10 @@ std::vector<DialogTestSystem::File> Package(
 DialogPtr MenuDialog(const std::wstring& menu, BOOL listed = FALSE) {
   const std::wstring xml =
       L"<?xml version=\"1.0\"?><dlg width=\"200\" height=\"100\"><body><button name=\"opener\" "
-      L"action=\"menu:" + menu + L"\" pos=\"10,10,90,40\"/></body></dlg>";
-  DialogPtr dialog(TavSystem::CreateXmlDialog(xml.c_str(), nullptr, listed ? L"main" : L"",
-                                              FALSE, kTemplate, listed));
+      L"action=\"menu:" +
+      menu + L"\" pos=\"10,10,90,40\"/></body></dlg>";
+  DialogPtr dialog(TavSystem::CreateXmlDialog(xml.c_str(), nullptr, listed ? L"main" : L"", FALSE,
+                                              kTemplate, listed));
   if (dialog && dialog->GetSafeHwnd()) {
     ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kDialogX, kDialogY, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -393,8 +396,7 @@ TEST(CTavMenu, PresetsApplyWhenTheWindowIsMadeAndPassToSubMenus) {
   Hover(*menu, *more);
   ASSERT_NE(nullptr, more->GetSubMenu());
   more->GetSubMenu()->SetAutoClose(FALSE);
-  EXPECT_EQ(static_cast<int>(CMenuItem::kDisabled),
-            Item(*more->GetSubMenu(), L"deep")->GetState());
+  EXPECT_EQ(static_cast<int>(CMenuItem::kDisabled), Item(*more->GetSubMenu(), L"deep")->GetState());
   menu->CloseWindow();
   EXPECT_TRUE(WaitGone(menu));
 }
@@ -554,4 +556,41 @@ TEST(CTavMenu, PlacesASubMenuBesideItsItemInsideTheScreen) {
       {CRect(300, 1000, 400, 1100), CRect(150, 1000, 300, 1030), CRect(300, 930, 400, 1030)},
   };
   for (const Case& c : cases) EXPECT_EQ(c.placed, CTavMenu::SubMenuRect(c.menu, c.item, screen));
+}
+
+// The rows as the paints leave them: the hovered row on the hover colour, the others on the
+// popup's white body, and the hover moving with the pointer redraws both rows.
+TEST(CTavMenu, AHoveredRowIsDrawnOnTheHoverColour) {
+  DialogTestSystem system(Package({{"menu_paint", MenuFile("width='140'", kSubMenus)}}));
+  DialogPtr dialog = MenuDialog(L"menu_paint");
+  ASSERT_TRUE(dialog);
+  CTavMenu* menu = Open(*dialog, L"menu_paint", CPoint(kDialogX, kDialogY - 300));
+  ASSERT_NE(nullptr, menu);
+  const HWND window = menu->GetSafeHwnd();
+  CMenuItem* first = Item(*menu, L"first");
+  CMenuItem* last = Item(*menu, L"last");
+  const auto closeTo = [](DWORD rgb, int r, int g, int b) {
+    return std::abs(static_cast<int>((rgb >> 16) & 0xFF) - r) <= 2 &&
+           std::abs(static_cast<int>((rgb >> 8) & 0xFF) - g) <= 2 &&
+           std::abs(static_cast<int>(rgb & 0xFF) - b) <= 2;
+  };
+  for (CMenuItem* hovered : {first, last}) {
+    Hover(*menu, *hovered);
+    ::UpdateWindow(window);
+    // A layered window's picture cannot be read from the screen: it is printed, which shows the
+    // kept picture and draws again only what the window was told changed.
+    ClientPicture picture(window);
+    ASSERT_TRUE(picture.IsValid());
+    picture.SavePng(ClientPicture::ScreenshotPath(L"menu-hover.png"));
+    for (CMenuItem* row : {first, last}) {
+      const DWORD rgb = picture.Rgb(row->GetRect().left + 4, row->GetRect().top + 3);
+      if (row == hovered) {
+        EXPECT_TRUE(closeTo(rgb, 71, 156, 235)) << std::hex << rgb;
+      } else {
+        EXPECT_EQ(0xFFFFFFu, rgb) << "not hovered";
+      }
+    }
+  }
+  menu->CloseWindow();
+  EXPECT_TRUE(WaitGone(menu));
 }
