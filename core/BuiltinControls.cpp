@@ -24,6 +24,7 @@
 #include "controls/standard/CTavRadioButton.h"
 #include "controls/standard/CTavText.h"
 #include "controls/standard/CTextButton.h"
+#include "windows/CMenuItem.h"
 
 namespace {
 
@@ -110,6 +111,8 @@ template <>
 constexpr Creator kCreator<RecordOf(L"selectbox")> = &CreateBuilt<CSelectBox>;
 template <>
 constexpr Creator kCreator<RecordOf(L"edit")> = &CreateBuilt<CTavEdit>;
+template <>
+constexpr Creator kCreator<RecordOf(L"menuitem")> = &CreateBuilt<CMenuItem>;
 template <>
 constexpr Creator kCreator<RecordOf(L"activex")> = &CreateBuilt<CTavActiveX>;
 template <>

@@ -23,6 +23,7 @@
 #include "core/ValueFormats.h"
 #include "windows/CDlgPopup.h"
 #include "windows/CDlgSkin.h"
+#include "windows/CTavMenu.h"
 #include "windows/LayerDispatch.h"
 #include "windows/WindowExtent.h"
 #include "platform/mfc/CWinApp.h"
@@ -1324,15 +1325,40 @@ LRESULT CDlgBase::OnTrayMessage(LPARAM mouseMessage) {
       }
       break;
     case WM_RBUTTONUP:
-      // The menus come with the popup windows; until then the tray has no menu.
-      SetForegroundWindow();
-      TavSystem::LogEvent(2, L"CDlgBase: the tray menu \"%s\" cannot open: menus are not built",
-                          m_trayMenu.IsEmpty() ? CString(L"menu_tray") : m_trayMenu);
+      OpenTrayMenu();
       break;
     default:
       break;
   }
   return 0;
+}
+
+void CDlgBase::OpenTrayMenu() {
+  SetForegroundWindow();
+  POINT cursor = {};
+  GetCursorPos(&cursor);
+  auto* menu = new CTavMenu(TavSystem::GetDefaultFont(L""), 12, 0);  // owns itself once made
+  menu->SetAutoClose(FALSE);
+  menu->SetParentObject(this);
+  if (m_trayHandler) menu->RegisterHandler(m_trayHandler);
+  const CString name = m_trayMenu.IsEmpty() ? CString(L"menu_tray") : m_trayMenu;
+  if (!menu->LoadMenu(name, this, CPoint(cursor), CTavMenu::kCloseMessage)) {
+    delete menu;  // never made: still ours; the load said why
+    return;
+  }
+  CRect window;
+  menu->GetWindowRect(&window);
+  const CRect placed = TrayMenuRect(window, GetSystemMetrics(SM_CXSCREEN));
+  menu->SetWindowPos(nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  KeepPopup(menu);
+  menu->ShowWindow(SW_SHOW);
+  menu->ArmAutoClose();
+}
+
+void CDlgBase::KeepPopup(CDlgPopup* popup) {
+  CloseDlgPopup();
+  m_openPopup = popup;
+  m_openPopupSerial = popup ? popup->GetSerial() : 0;
 }
 
 void CDlgBase::RestoreFromTray() {

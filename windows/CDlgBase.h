@@ -152,6 +152,9 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   // deleted here when its window cannot be made (FALSE).
   BOOL OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show);
   void CloseDlgPopup();
+  // A popup the dialog opened by other means (the tray menu makes its own window) takes the
+  // open-popup slot: the previous one is closed, and the dialog's end leaves it no pointer back.
+  void KeepPopup(CDlgPopup* popup);
   // After delay ms with the mouse outside the window, hides it (hide) or closes it; 0: never.
   void SetAutoClose(UINT delay, BOOL hide);
   void SetTrayMenu(const CString& menuName) { m_trayMenu = menuName; }
@@ -224,6 +227,8 @@ class CDlgBase : public CDialog, public CTimer, public CTavObject {
   LRESULT OnInstanceMessage(WPARAM appId);
   LRESULT OnTrayMessage(LPARAM mouseMessage);
   void RestoreFromTray();
+  // The tray menu above the cursor, inside the screen.
+  void OpenTrayMenu();
   void OnDropFiles(HDROP drop);
   BOOL IsOwnTimer(UINT timerId) const {
     return timerId == m_animationTimer || timerId == m_autoCloseTimer;

@@ -203,6 +203,7 @@ BOOL CDlgPopup::Load(CXmlNode element, BOOL loadChildren) {
 void CDlgPopup::LoadChildControls(CRect, CXmlNode element) {
   for (CXmlNode child = element.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
     if (*child.GetName() == L'\0') continue;  // text, comments
+    if (!AcceptChildElement(child)) continue;
     // Logged by the factory when no control type has the name.
     CControlBase* control = TavSystem::CreateControlByName(child.GetName(), m_hWnd, this);
     if (!control) continue;
@@ -383,6 +384,10 @@ BOOL CDlgPopup::SendMessageToParent(UINT message, WPARAM wParam, LPARAM lParam) 
   HWND owner = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
   if (!owner) return FALSE;
   ::SendMessageW(owner, message, wParam, lParam);
+  return TRUE;
+}
+
+BOOL CDlgPopup::AcceptChildElement(CXmlNode) {
   return TRUE;
 }
 

@@ -141,6 +141,9 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
   virtual void ResetControl();
 
  protected:
+  // Whether a child element of the loaded element becomes a control through the factory; a
+  // subclass that reads some elements itself (a menu's "item" rows) takes them here.
+  virtual BOOL AcceptChildElement(CXmlNode child);
   // Subclasses that handle messages of their own call this for the rest and return its result
   // without touching the object afterwards: the popup may be gone when it returns.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -3,7 +3,10 @@
 #include <shlwapi.h>
 
 #include "core/TavSystem.h"
+#include "controls/base/CControlBase.h"
+#include "controls/base/PositionString.h"
 #include "windows/CDlgBase.h"
+#include "windows/CTavMenu.h"
 
 namespace ActionString {
 
@@ -70,6 +73,43 @@ void OpenDialog(const CString& rest, CTavObject* parent) {
     return;
   }
   TavSystem::ShowXmlDialog(rest, parent, L"", TRUE);
+}
+
+void OpenMenu(const CString& rest, CControlBase& control) {
+  if (rest.IsEmpty()) {
+    TavSystem::LogEvent(4, L"Action \"menu:\" of control %s names no menu", control.GetName());
+    return;
+  }
+  PositionItemInfo items[kMaxPositionItems];
+  const int count = control.GetMenuPos(items);
+  const CRect rect = control.GetRect();
+  CPoint point(rect.left + rect.Width() / 2, rect.bottom);
+  if (count >= 2) {
+    point = CPoint(ResolvePositionItem(items[0], rect.left, rect.right),
+                   ResolvePositionItem(items[1], rect.top, rect.bottom));
+  }
+  control.ClientToScreen(point);
+  CWnd* owner = control.GetParentDialog(TRUE);
+  if (!owner) owner = CWnd::FromHandlePermanent(control.GetPaintHWnd());
+  auto* menu = new CTavMenu(TavSystem::GetDefaultFont(L""), 12, 0);  // owns itself once made
+  menu->SetAutoClose(FALSE);
+  menu->SetParentObject(&control);
+  if (!menu->LoadMenu(rest, owner, point, CTavMenu::kCloseMessage)) {
+    delete menu;  // never made: still ours; the load said why
+    return;
+  }
+  if (count == kMaxPositionItems) {
+    // Only the signs of the last two items count: which corner lies at the point.
+    CRect window;
+    menu->GetWindowRect(&window);
+    if (items[2].minus) window.OffsetRect(-window.Width(), 0);
+    if (items[3].minus) window.OffsetRect(0, -window.Height());
+    menu->SetWindowPos(nullptr, window.left, window.top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  control.KeepPopup(menu);
+  menu->ShowWindow(SW_SHOW);
+  menu->ArmAutoClose();
 }
 
 void OpenLink(const CString& rest) {

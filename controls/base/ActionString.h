@@ -4,6 +4,7 @@
 #include "core/ProcessLauncher.h"
 #include "platform/mfc/CString.h"
 
+class CControlBase;
 class CTavObject;
 
 // The action strings of the UI description ("dlg:", "popup:", "menu:", "link:", "run:",
@@ -24,6 +25,9 @@ BOOL ParseRun(const CString& rest, LaunchRequest& request);
 // "dlg:": runs the named dialog modally over the parent; a name the package does not know is
 // logged and opens nothing.
 void OpenDialog(const CString& rest, CTavObject* parent);
+// "menu:": opens the named menu under the control (or where its "menupos" says), shown and
+// kept in the control's popup slot; a menu that does not load is logged and nothing opens.
+void OpenMenu(const CString& rest, CControlBase& control);
 // "link:": opens the document with the shell.
 void OpenLink(const CString& rest);
 // "run:": starts the program; one that does not exist is logged and nothing starts.

@@ -513,8 +513,8 @@ LRESULT CControlBase::OnControlMessage(UINT id, UINT code, WPARAM wParam, LPARAM
     case ActionString::Kind::kPopup:
       return 0;
     case ActionString::Kind::kMenu:
-      TavSystem::LogEvent(4, L"Control %s: menu %s cannot be opened, menus are not available",
-                          m_name, rest);
+      // On the click only: a press that opened it would see the release open another.
+      if (click) ActionString::OpenMenu(rest, *this);
       return 0;
     case ActionString::Kind::kLink:
       if (click) ActionString::OpenLink(rest);
@@ -809,6 +809,13 @@ BOOL CControlBase::OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BO
   m_popupSerial = popup->GetSerial();
   if (show) popup->ShowWindow(SW_SHOW);
   return TRUE;
+}
+
+void CControlBase::KeepPopup(CDlgPopup* popup) {
+  if (popup == m_popup && popup && CDlgPopup::IsAlive(popup, m_popupSerial)) return;
+  CloseDlgPopup();
+  m_popup = popup;
+  m_popupSerial = popup ? popup->GetSerial() : 0;
 }
 
 void CControlBase::CloseDlgPopup() {

@@ -231,6 +231,9 @@ class CControlBase : public CTavObject {
   BOOL OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show);
   // Closes the popup this control opened, when it is still open, and forgets it.
   void CloseDlgPopup();
+  // A popup this control opened by other means (a menu makes its own window): the previous
+  // one is closed, and the control's end leaves the new one no pointer back.
+  void KeepPopup(CDlgPopup* popup);
   // The dialog that owns this control; a popup on the way ends the walk unless throughPopups.
   CDlgBase* GetParentDialog(BOOL throughPopups = TRUE) const;
   // The host interface of the nearest panel above that runs inside another program's panel

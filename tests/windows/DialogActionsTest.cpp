@@ -182,7 +182,7 @@ TEST(DialogActions, BadActionsAreLoggedAndStartNothing) {
   const Case cases[] = {
       {L"jump:somewhere", "is not known"},     {L"dlg:", "names no dialog"},
       {L"dlg:dlg_none", "has no such dialog"}, {L"run:no_such_program.exe", "does not exist"},
-      {L"link:", "names nothing to open"},     {L"menu:menu_main", "menus are not available"},
+      {L"link:", "names nothing to open"},     {L"menu:menu_main", "is not in the package"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.action.begin(), c.action.end()));

@@ -65,7 +65,7 @@ std::vector<HostileValue> HostileValues() {
       {"IntMax", L"2147483647", 1},
       {"Huge", L"1e308", 1},
       {"NaN", L"nan", 1},
-      {"Million", std::wstring(1000000, L'9'), 6},
+      {"Million", std::wstring(1000000, L'9'), 7},
       {"Brackets", L"[[[key]((<{|%-", 1},
       {"UnknownWord", L"sideways", 1},
       {"MixedPosition", L"%1e30,|-99999999999,%-1e-3,|%-1e308", 1},
