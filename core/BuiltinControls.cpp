@@ -17,6 +17,7 @@
 #include "controls/standard/CLinkButton.h"
 #include "controls/standard/CRectangle.h"
 #include "controls/standard/CTavButton.h"
+#include "controls/standard/CTavComboBox.h"
 #include "controls/standard/CTavEdit.h"
 #include "controls/standard/CTavPicture.h"
 #include "controls/standard/CTavProgress.h"
@@ -107,6 +108,8 @@ template <>
 constexpr Creator kCreator<RecordOf(L"text")> = &CreateBuilt<CTavText>;
 template <>
 constexpr Creator kCreator<RecordOf(L"edit")> = &CreateBuilt<CTavEdit>;
+template <>
+constexpr Creator kCreator<RecordOf(L"combobox")> = &CreateBuilt<CTavComboBox>;
 template <>
 constexpr Creator kCreator<RecordOf(L"activex")> = &CreateBuilt<CTavActiveX>;
 template <>

@@ -10,6 +10,7 @@
 #include "controls/base/CControlBaseFont.h"
 #include "controls/base/DispatchScope.h"
 #include "controls/standard/CCheckButton.h"
+#include "controls/standard/CTavComboBox.h"
 #include "controls/standard/CTavPicture.h"
 #include "controls/standard/CTavProgress.h"
 #include "controls/standard/CTavRadioButton.h"
@@ -388,6 +389,10 @@ void CDlgBase::ApplyCheckOrValue(CControlBase& control, const ControlValueInfo& 
   }
   if (check && control.IsClass(CTavRadioButton::ElementName())) {
     static_cast<CTavRadioButton&>(control).SetCheck(value.value == L"true");
+    return;
+  }
+  if (!check && control.IsClass(CTavComboBox::ElementName())) {
+    static_cast<CTavComboBox&>(control).SetComboValue(value.value);
     return;
   }
   if (!check && control.IsClass(CTavProgress::ElementName())) {
