@@ -22,8 +22,8 @@ const int kDeleteGap = 7;
 const int kPictureFrameBorder = 5;
 
 int Clamp(long long value, int low, int high) {
-  return static_cast<int>((std::max)(static_cast<long long>(low),
-                                     (std::min)(value, static_cast<long long>(high))));
+  return static_cast<int>(
+      (std::max)(static_cast<long long>(low), (std::min)(value, static_cast<long long>(high))));
 }
 
 CString SubstitutedAttribute(CXmlNode element, LPCWSTR name) {
@@ -42,6 +42,8 @@ Gdiplus::RectF ToRectF(int left, int top, int width, int height) {
 CPopupList::CPopupList() : m_fontFace(TavSystem::GetDefaultFont(L"")) {
   m_scroll = new CTavScrollVertical(nullptr, this, kScrollBarId, CRect(-m_scrollWidth, 0, 0, 0));
   GetControls().push_back(m_scroll);  // the popup owns and draws it
+  // An empty list is laid out as well: its height is the borders', and it shows no bar.
+  LayOut();
 }
 
 CPopupList::~CPopupList() {
@@ -113,8 +115,8 @@ BOOL CPopupList::LoadImage(std::unique_ptr<Gdiplus::Image>& image, CSize& frameS
     return FALSE;
   }
   image.reset(loaded);
-  frameSize = CSize(static_cast<int>(loaded->GetWidth()) / frames,
-                    static_cast<int>(loaded->GetHeight()));
+  frameSize =
+      CSize(static_cast<int>(loaded->GetWidth()) / frames, static_cast<int>(loaded->GetHeight()));
   return TRUE;
 }
 
@@ -159,8 +161,8 @@ void CPopupList::AppendItem(const NewItem& item) {
   }
   if (picture) {
     row.picture.reset(picture);
-    row.pictureSize = CSize(static_cast<int>(picture->GetWidth()),
-                            static_cast<int>(picture->GetHeight()));
+    row.pictureSize =
+        CSize(static_cast<int>(picture->GetWidth()), static_cast<int>(picture->GetHeight()));
   }
   m_items.push_back(std::move(row));
   if (m_curItem == -1) m_curItem = 0;
@@ -380,8 +382,7 @@ void CPopupList::DrawWindowContent(CDC& dc, CRect clientRect) {
       continue;
     }
     graphics.DrawString(row.name, row.name.GetLength(), &font,
-                        ToRectF(rect.left + inset, rect.top, width, rect.Height()), &format,
-                        &text);
+                        ToRectF(rect.left + inset, rect.top, width, rect.Height()), &format, &text);
   }
 }
 
@@ -406,10 +407,10 @@ void CPopupList::DrawWindowOverlay(CDC& dc, CRect clientRect) {
                          Gdiplus::UnitPixel);
     }
     if (!row.picture) continue;
-    const CRect box(rect.left + 1, rect.top + 2, rect.left + rect.Height() - 3,
-                    rect.bottom - 2);
-    graphics.DrawImage(row.picture.get(), Gdiplus::Rect(box.left, box.top, box.Width(), box.Height()),
-                       0, 0, row.pictureSize.cx, row.pictureSize.cy, Gdiplus::UnitPixel);
+    const CRect box(rect.left + 1, rect.top + 2, rect.left + rect.Height() - 3, rect.bottom - 2);
+    graphics.DrawImage(row.picture.get(),
+                       Gdiplus::Rect(box.left, box.top, box.Width(), box.Height()), 0, 0,
+                       row.pictureSize.cx, row.pictureSize.cy, Gdiplus::UnitPixel);
     if (m_headImage) {
       DrawImageFrame(&graphics, m_headImage.get(), box, current ? m_headFrame.cx : 0, 0,
                      m_headFrame.cx, m_headFrame.cy, kPictureFrameBorder);
@@ -510,8 +511,8 @@ void CPopupList::Notify(UINT code, int index) {
 BOOL CPopupList::OnWheel(short delta) {
   if (!m_scroll->GetVisible()) return FALSE;
   const int range = m_scroll->GetScrollMaxRange();
-  const int position = Clamp(static_cast<long long>(m_scroll->GetScrollCurrentPos()) - delta, 0,
-                             range);
+  const int position =
+      Clamp(static_cast<long long>(m_scroll->GetScrollCurrentPos()) - delta, 0, range);
   m_scroll->SetScrollCurrentPos(position);
   m_scroll->UpdateControl(TRUE);
   Redraw();  // the rows move with the bar

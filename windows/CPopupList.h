@@ -42,9 +42,8 @@ class CPopupList : public CDlgPopup {
   BOOL SetDeleteImageFile(const CString& name);
 
   // Appends a row and lays the list out again; the new count.
-  int AddItem(const CString& name, const CString& description, const CString& value,
-              int imageIndex, const CString& imageFile, Gdiplus::ARGB textColor,
-              Gdiplus::ARGB descColor);
+  int AddItem(const CString& name, const CString& description, const CString& value, int imageIndex,
+              const CString& imageFile, Gdiplus::ARGB textColor, Gdiplus::ARGB descColor);
   // Appends every row with one layout at the end: a long list is laid out once, not per row.
   struct NewItem {
     CString name, description, value;
@@ -104,7 +103,7 @@ class CPopupList : public CDlgPopup {
   BOOL LoadImage(std::unique_ptr<Gdiplus::Image>& image, CSize& frameSize, int frames,
                  UINT resourceId, LPCWSTR type, const CString& file);
 
-  CRect m_deleteRect;  // content coordinates
+  CRect m_deleteRect;     // content coordinates
   int m_deleteState = 0;  // 0 normal, 1 the mouse over it, 2 pressed
   std::vector<PopupListItemInfo> m_items;
   int m_curItem = -1;

@@ -289,8 +289,8 @@ LRESULT CTavComboBox::OnControlMessage(UINT id, UINT code, WPARAM wParam, LPARAM
       const int index = static_cast<int>(lParam);
       // A row the list does not hold is no pick and no delete: nothing changes, nobody is told.
       if (!list || index < 0 || index >= list->GetItemCount()) {
-        TavSystem::LogEvent(2, L"Combo box %s: notification %u for row %d is ignored", m_name,
-                            code, index);
+        TavSystem::LogEvent(2, L"Combo box %s: notification %u for row %d is ignored", m_name, code,
+                            index);
         return 0;
       }
       if (code == NOTIFY_LIST_SELECT) {

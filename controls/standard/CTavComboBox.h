@@ -37,9 +37,8 @@ class CTavComboBox : public CTavEdit {
   void SetComboValue(const CString& value);
   // Appends an item (its image a "skin:" name, a resource id or a file); the open list's new
   // count when the list is open, else 0.
-  int AddItem(const CString& name, const CString& description, const CString& value,
-              int imageIndex, const CString& image, Gdiplus::ARGB textColor,
-              Gdiplus::ARGB descColor);
+  int AddItem(const CString& name, const CString& description, const CString& value, int imageIndex,
+              const CString& image, Gdiplus::ARGB textColor, Gdiplus::ARGB descColor);
   void ClearItems();
   int GetItemCount() const { return static_cast<int>(m_items.size()); }
   // FALSE for an index out of range.
@@ -65,7 +64,7 @@ class CTavComboBox : public CTavEdit {
   CString m_deleteImageFile;
   int m_listHeight = 0;
   CString m_scrollImage;
-  CString m_listXml;            // a popup file whose "item" elements are listed after the items
+  CString m_listXml;             // a popup file whose "item" elements are listed after the items
   CPopupList* m_list = nullptr;  // not owned: the list while it is open
   UINT m_listSerial = 0;
   // For each row of the open list, the index of its item in m_items, or -1 for a row of the

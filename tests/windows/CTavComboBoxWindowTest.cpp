@@ -43,7 +43,8 @@ using DialogPtr = std::unique_ptr<CDlgBase>;
 std::vector<DialogTestSystem::File> Package(const std::string& extraName = "",
                                             const std::string& extra = "") {
   std::vector<DialogTestSystem::File> files = {{L"keep.xml", kKeepOpen}};
-  if (!extraName.empty()) files.push_back({std::wstring(extraName.begin(), extraName.end()), extra});
+  if (!extraName.empty())
+    files.push_back({std::wstring(extraName.begin(), extraName.end()), extra});
   return files;
 }
 
@@ -262,6 +263,7 @@ TEST(CTavComboBoxWindow, AClickAndEnterPickTheRowCloseTheListAndTellTheHandler) 
     DialogPtr dialog = Open(Combo(L"id=\"1200\" value=\"b\""), &handler);
     ASSERT_TRUE(dialog);
     CTavComboBox* box = Box(*dialog);
+    const ClientPicture before(dialog->GetSafeHwnd(), ClientPicture::Source::kRepainted);
     CPopupList* list = PressInnerButton(*dialog, *box);
     ASSERT_NE(nullptr, list);
     if (way == Way::kClick) {
@@ -280,6 +282,15 @@ TEST(CTavComboBoxWindow, AClickAndEnterPickTheRowCloseTheListAndTellTheHandler) 
     EXPECT_THAT(CallsOf(*handler, NOTIFY_LIST_SELECT),
                 ElementsAre(DialogTestHandler::Call{1200, L"c", NOTIFY_LIST_SELECT, 1200, 2}));
     EXPECT_EQ(0, box->GetInnerState());
+    // The new text is what the box's repaint shows.
+    const ClientPicture after(dialog->GetSafeHwnd(), ClientPicture::Source::kRepainted);
+    ASSERT_TRUE(before.IsValid() && after.IsValid());
+    int changed = 0;
+    const CRect text = box->GetTextRect();
+    for (int y = text.top; y < text.bottom; ++y) {
+      for (int x = text.left; x < text.right; ++x) changed += before.Rgb(x, y) != after.Rgb(x, y);
+    }
+    EXPECT_GT(changed, 0);
   }
 }
 
@@ -317,6 +328,12 @@ TEST(CTavComboBoxWindow, TheDeleteButtonRemovesTheRowFromTheListAndTheBoxInStep)
   const CRect button = list->GetDeleteRect();
   ASSERT_EQ(CSize(12, 12), button.Size());
   EXPECT_EQ(list->GetItemRect(1).right - 12 - 7, button.left) << "at the current row's right";
+  // Under the mouse the button shows its second frame (green).
+  SendMouse(list->GetSafeHwnd(), WM_MOUSEMOVE, button.CenterPoint());
+  ClientPicture picture(list->GetSafeHwnd());
+  ASSERT_TRUE(picture.IsValid());
+  picture.SavePng(ClientPicture::ScreenshotPath(L"combo-list-delete-button.png"));
+  EXPECT_EQ(0x00FF00u, picture.Rgb(button.CenterPoint().x, button.CenterPoint().y));
   Click(list->GetSafeHwnd(), button.CenterPoint());
   EXPECT_THAT(CallsOf(*handler, NOTIFY_LIST_DELETE),
               ElementsAre(DialogTestHandler::Call{box->GetID(), L"c", NOTIFY_LIST_DELETE,
@@ -411,9 +428,10 @@ TEST(CTavComboBoxWindow, TheListClosingEndsNoDialogWhateverTheBoxId) {
 TEST(CTavComboBoxWindow, QueuedAndSetValuesShowTheNameOfTheirItem) {
   DialogTestSystem system(Package());
   WritePictures(system);
-  const std::wstring xml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"320\" "
-                           L"height=\"200\"><body>" +
-                           Combo(L"value=\"a\"") + L"</body></dlg>";
+  const std::wstring xml =
+      L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"320\" "
+      L"height=\"200\"><body>" +
+      Combo(L"value=\"a\"") + L"</body></dlg>";
   DialogPtr dialog(TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", TRUE, kTemplate, FALSE));
   ASSERT_TRUE(dialog);
   dialog->SetControlValue(L"c", L"value", L"c");
@@ -453,8 +471,8 @@ TEST(CTavComboBoxWindow, ReadonlyZeroMakesAFreeTextBoxThatAPickWritesInto) {
 TEST(CTavComboBoxWindow, BadListFilesAndPicturesAndLongListsAreBounded) {
   std::wstring many;
   for (int i = 0; i < 10000; ++i) {
-    many += L"<item name=\"row " + std::to_wstring(i) + L"\" value=\"" + std::to_wstring(i) +
-            L"\"/>";
+    many +=
+        L"<item name=\"row " + std::to_wstring(i) + L"\" value=\"" + std::to_wstring(i) + L"\"/>";
   }
   struct Case {
     const char* label;
@@ -463,11 +481,15 @@ TEST(CTavComboBoxWindow, BadListFilesAndPicturesAndLongListsAreBounded) {
     const char* logged;
   };
   const Case cases[] = {
-      {"missing list file", L"<combobox name=\"c\" pos=\"20,20,220,50\" small-image=\"arrow.png\" "
-                            L"xml=\"nowhere.xml\">" + std::wstring(kItems) + L"</combobox>",
+      {"missing list file",
+       L"<combobox name=\"c\" pos=\"20,20,220,50\" small-image=\"arrow.png\" "
+       L"xml=\"nowhere.xml\">" +
+           std::wstring(kItems) + L"</combobox>",
        3, "nowhere.xml"},
-      {"malformed list file", L"<combobox name=\"c\" pos=\"20,20,220,50\" small-image=\"arrow.png\" "
-                              L"xml=\"broken.xml\">" + std::wstring(kItems) + L"</combobox>",
+      {"malformed list file",
+       L"<combobox name=\"c\" pos=\"20,20,220,50\" small-image=\"arrow.png\" "
+       L"xml=\"broken.xml\">" +
+           std::wstring(kItems) + L"</combobox>",
        3, "broken.xml"},
       {"missing picture", Combo(L"", L"<item name=\"x\" image=\"gone.png\"/>"), 1, "gone.png"},
       {"10 000 items", Combo(L"", many), 10000, ""},
@@ -500,4 +522,32 @@ TEST(CTavComboBoxWindow, BadListFilesAndPicturesAndLongListsAreBounded) {
     Key(list->GetSafeHwnd(), VK_RETURN);
     EXPECT_TRUE(WaitGone(list));
   }
+}
+
+TEST(CTavComboBoxWindow, AListHeightBelowTheRowsScrollsWithTheWheel) {
+  DialogTestSystem system(Package());
+  WritePictures(system);
+  DialogPtr dialog = Open(Combo(L"list-height=\"60\" value=\"b\""));
+  ASSERT_TRUE(dialog);
+  CTavComboBox* box = Box(*dialog);
+  CPopupList* list = PressInnerButton(*dialog, *box);
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(60, ScreenRect(list->GetSafeHwnd()).Height());
+  ASSERT_TRUE(list->GetScrollBar()->GetVisible());
+  const CPoint inside = ScreenRect(list->GetSafeHwnd()).CenterPoint();
+  auto wheel = [&](short delta) {
+    ::SendMessageW(list->GetSafeHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)),
+                   MAKELPARAM(inside.x, inside.y));
+  };
+  wheel(-120);  // one notch down: the position goes past the range and is held at it
+  EXPECT_EQ(114, list->GetScrollBar()->GetScrollCurrentPos());
+  EXPECT_EQ(114 - 60, list->GetScrollOffset());
+  ClientPicture picture(list->GetSafeHwnd());
+  ASSERT_TRUE(picture.IsValid());
+  picture.SavePng(ClientPicture::ScreenshotPath(L"combo-scrolled-list.png"));
+  // Row 1 (35-79, current) is drawn 54 higher: its fill reaches from y 0 to 25.
+  EXPECT_TRUE(Near(picture.Rgb(100, 10), 30, 159, 214)) << std::hex << picture.Rgb(100, 10);
+  EXPECT_EQ(0xFFFFFFu, picture.Rgb(100, 40)) << "row 2 is not current";
+  wheel(240);
+  EXPECT_EQ(0, list->GetScrollOffset());
 }
