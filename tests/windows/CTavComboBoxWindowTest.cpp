@@ -551,3 +551,74 @@ TEST(CTavComboBoxWindow, AListHeightBelowTheRowsScrollsWithTheWheel) {
   wheel(240);
   EXPECT_EQ(0, list->GetScrollOffset());
 }
+
+// The hostile-attribute table reaches the box's attributes, but its sweep seldom opens a list:
+// here each attribute the list is made from, the box's and its items', takes each hostile
+// value, and the list opens, paints, takes the mouse and keys, and closes.
+TEST(CTavComboBoxWindow, HostileValuesOfWhatTheListIsMadeFromOpenABoundedList) {
+  const std::vector<std::wstring> values = {L"",
+                                            L"-1",
+                                            L"0",
+                                            L"2147483647",
+                                            L"-2147483648",
+                                            L"1e308",
+                                            L"#?!\x7F;:",
+                                            L"[[[key]",
+                                            L"a.png",
+                                            L"skin:none",
+                                            std::wstring(100000, L'9')};
+  const std::vector<std::wstring> own = {L"head-image", L"del-image", L"img-scroll",
+                                         L"value",      L"xml",       L"list-height",
+                                         L"crhover",    L"font-size", L"width"};
+  const std::vector<std::wstring> ofItems = {L"name",  L"desc",   L"value",
+                                             L"image", L"crtext", L"crdesc"};
+  DialogTestSystem system(Package());
+  WritePictures(system);
+  auto exercise = [&](const std::wstring& combo, const std::wstring& what) {
+    SCOPED_TRACE(testing::Message() << std::string(what.begin(), what.end()));
+    DialogPtr dialog = Open(combo);
+    ASSERT_TRUE(dialog);
+    CTavComboBox* box = Box(*dialog);
+    ASSERT_NE(nullptr, box);
+    if (!box->OpenList()) return;  // logged; nothing is left
+    CPopupList* list = box->GetOpenList();
+    // A hostile list file leaves the list closing on deactivation, which another test's window
+    // may have caused already.
+    if (!list) return;
+    list->SetAutoClose(FALSE);
+    const CRect shown = ScreenRect(list->GetSafeHwnd());
+    EXPECT_LE(shown.Height(), ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    EXPECT_LE(shown.Width(), ::GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    ClientPicture picture(list->GetSafeHwnd());
+    for (int y = 0; y < 120; y += 15) SendMouse(list->GetSafeHwnd(), WM_MOUSEMOVE, CPoint(50, y));
+    SendMouse(list->GetSafeHwnd(), WM_LBUTTONDOWN, CPoint(50, 40), MK_LBUTTON);
+    SendMouse(list->GetSafeHwnd(), WM_LBUTTONUP, CPoint(50, 40));
+    if (CDlgPopup::IsAlive(list)) {
+      Key(list->GetSafeHwnd(), VK_DOWN);
+      Key(list->GetSafeHwnd(), VK_UP);
+      Key(list->GetSafeHwnd(), VK_RETURN);
+    }
+    dialog.reset();
+    EXPECT_TRUE(WaitGone(list));
+  };
+  for (const std::wstring& value : values) {
+    std::wstring escaped;
+    for (wchar_t ch : value) escaped += ch == L'"' ? std::wstring(L"&quot;") : std::wstring(1, ch);
+    for (const std::wstring& attribute : own) {
+      // The usual list file and delete picture, unless they are under test.
+      std::wstring usual;
+      if (attribute != L"xml") usual += L" xml=\"keep.xml\"";
+      if (attribute != L"del-image") usual += L" del-image=\"del.png\"";
+      exercise(L"<combobox name=\"c\" pos=\"20,20,220,50\"" + usual + L" " + attribute + L"=\"" +
+                   escaped + L"\">" + kItems + L"</combobox>",
+               attribute + L"=" + value.substr(0, 20));
+    }
+    for (const std::wstring& attribute : ofItems) {
+      exercise(
+          L"<combobox name=\"c\" pos=\"20,20,220,50\" xml=\"keep.xml\" del-image=\"del.png\">"
+          L"<item name=\"a\" desc=\"d\" " +
+              attribute + L"=\"" + escaped + L"\"/><item name=\"b\"/></combobox>",
+          L"item " + attribute + L"=" + value.substr(0, 20));
+    }
+  }
+}
