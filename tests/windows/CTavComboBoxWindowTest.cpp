@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -555,18 +556,19 @@ TEST(CTavComboBoxWindow, AListHeightBelowTheRowsScrollsWithTheWheel) {
 // The hostile-attribute table reaches the box's attributes, but its sweep seldom opens a list:
 // here each attribute the list is made from, the box's and its items', takes each hostile
 // value, and the list opens, paints, takes the mouse and keys, and closes.
-TEST(CTavComboBoxWindow, HostileValuesOfWhatTheListIsMadeFromOpenABoundedList) {
-  const std::vector<std::wstring> values = {L"",
-                                            L"-1",
-                                            L"0",
-                                            L"2147483647",
-                                            L"-2147483648",
-                                            L"1e308",
-                                            L"#?!\x7F;:",
-                                            L"[[[key]",
-                                            L"a.png",
-                                            L"skin:none",
-                                            std::wstring(100000, L'9')};
+struct ComboHostileValue {
+  const char* label;
+  std::wstring text;
+};
+
+void PrintTo(const ComboHostileValue& value, std::ostream* out) {
+  *out << value.label;
+}
+
+class CTavComboBoxHostile : public testing::TestWithParam<ComboHostileValue> {};
+
+TEST_P(CTavComboBoxHostile, WhatTheListIsMadeFromOpensABoundedList) {
+  const std::wstring& value = GetParam().text;
   const std::vector<std::wstring> own = {L"head-image", L"del-image", L"img-scroll",
                                          L"value",      L"xml",       L"list-height",
                                          L"crhover",    L"font-size", L"width"};
@@ -601,24 +603,40 @@ TEST(CTavComboBoxWindow, HostileValuesOfWhatTheListIsMadeFromOpenABoundedList) {
     dialog.reset();
     EXPECT_TRUE(WaitGone(list));
   };
-  for (const std::wstring& value : values) {
-    std::wstring escaped;
-    for (wchar_t ch : value) escaped += ch == L'"' ? std::wstring(L"&quot;") : std::wstring(1, ch);
-    for (const std::wstring& attribute : own) {
-      // The usual list file and delete picture, unless they are under test.
-      std::wstring usual;
-      if (attribute != L"xml") usual += L" xml=\"keep.xml\"";
-      if (attribute != L"del-image") usual += L" del-image=\"del.png\"";
-      exercise(L"<combobox name=\"c\" pos=\"20,20,220,50\"" + usual + L" " + attribute + L"=\"" +
-                   escaped + L"\">" + kItems + L"</combobox>",
-               attribute + L"=" + value.substr(0, 20));
-    }
-    for (const std::wstring& attribute : ofItems) {
-      exercise(
-          L"<combobox name=\"c\" pos=\"20,20,220,50\" xml=\"keep.xml\" del-image=\"del.png\">"
-          L"<item name=\"a\" desc=\"d\" " +
-              attribute + L"=\"" + escaped + L"\"/><item name=\"b\"/></combobox>",
-          L"item " + attribute + L"=" + value.substr(0, 20));
-    }
+  std::wstring escaped;
+  for (wchar_t ch : value) escaped += ch == L'"' ? std::wstring(L"&quot;") : std::wstring(1, ch);
+  for (const std::wstring& attribute : own) {
+    // The usual list file and delete picture, unless they are under test.
+    std::wstring usual;
+    if (attribute != L"xml") usual += L" xml=\"keep.xml\"";
+    if (attribute != L"del-image") usual += L" del-image=\"del.png\"";
+    exercise(L"<combobox name=\"c\" pos=\"20,20,220,50\"" + usual + L" " + attribute + L"=\"" +
+                 escaped + L"\">" + kItems + L"</combobox>",
+             attribute + L"=" + value.substr(0, 20));
+  }
+  for (const std::wstring& attribute : ofItems) {
+    exercise(
+        L"<combobox name=\"c\" pos=\"20,20,220,50\" xml=\"keep.xml\" del-image=\"del.png\">"
+        L"<item name=\"a\" desc=\"d\" " +
+            attribute + L"=\"" + escaped + L"\"/><item name=\"b\"/></combobox>",
+        L"item " + attribute + L"=" + value.substr(0, 20));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, CTavComboBoxHostile,
+                         testing::ValuesIn(std::vector<ComboHostileValue>{
+                             {"Empty", L""},
+                             {"Negative", L"-1"},
+                             {"Zero", L"0"},
+                             {"IntMax", L"2147483647"},
+                             {"IntMin", L"-2147483648"},
+                             {"Huge", L"1e308"},
+                             {"Garbage", L"#?!\x7F;:"},
+                             {"Brackets", L"[[[key]"},
+                             {"Picture", L"a.png"},
+                             {"SkinName", L"skin:none"},
+                             {"LongNumber", std::wstring(100000, L'9')},
+                         }),
+                         [](const testing::TestParamInfo<ComboHostileValue>& info) {
+                           return std::string(info.param.label);
+                         });
