@@ -18,6 +18,7 @@
 #include "controls/standard/CRectangle.h"
 #include "controls/standard/CSelectBox.h"
 #include "controls/standard/CTavButton.h"
+#include "controls/standard/CTavComboBox.h"
 #include "controls/standard/CTavEdit.h"
 #include "controls/standard/CTavPicture.h"
 #include "controls/standard/CTavProgress.h"
@@ -113,6 +114,8 @@ template <>
 constexpr Creator kCreator<RecordOf(L"edit")> = &CreateBuilt<CTavEdit>;
 template <>
 constexpr Creator kCreator<RecordOf(L"menuitem")> = &CreateBuilt<CMenuItem>;
+template <>
+constexpr Creator kCreator<RecordOf(L"combobox")> = &CreateBuilt<CTavComboBox>;
 template <>
 constexpr Creator kCreator<RecordOf(L"activex")> = &CreateBuilt<CTavActiveX>;
 template <>

@@ -11,6 +11,7 @@
 #include "controls/base/CControlBaseFont.h"
 #include "controls/base/DispatchScope.h"
 #include "controls/standard/CCheckButton.h"
+#include "controls/standard/CTavComboBox.h"
 #include "controls/standard/CTavPicture.h"
 #include "controls/standard/CTavProgress.h"
 #include "controls/standard/CTavRadioButton.h"
@@ -400,6 +401,10 @@ void CDlgBase::ApplyCheckOrValue(CControlBase& control, const ControlValueInfo& 
   }
   if (check && control.IsClass(CTavRadioButton::ElementName())) {
     static_cast<CTavRadioButton&>(control).SetCheck(value.value == L"true");
+    return;
+  }
+  if (!check && control.IsClass(CTavComboBox::ElementName())) {
+    static_cast<CTavComboBox&>(control).SetComboValue(value.value);
     return;
   }
   if (!check && control.IsClass(CTavProgress::ElementName())) {
@@ -1342,7 +1347,7 @@ void CDlgBase::OpenTrayMenu() {
   menu->SetParentObject(this);
   if (m_trayHandler) menu->RegisterHandler(m_trayHandler);
   const CString name = m_trayMenu.IsEmpty() ? CString(L"menu_tray") : m_trayMenu;
-  if (!menu->LoadMenu(name, this, CPoint(cursor), CTavMenu::kCloseMessage)) {
+  if (!menu->LoadMenu(name, this, CPoint(cursor), CDlgPopup::ClosedMessage())) {
     delete menu;  // never made: still ours; the load said why
     return;
   }

@@ -181,6 +181,18 @@ BOOL CDlgPopup::LoadXmlText(const CString& text) {
   return TRUE;
 }
 
+UINT CDlgPopup::ClosedMessage() {
+  static const UINT message = [] {
+    const UINT registered = ::RegisterWindowMessageW(L"Tavrin.PopupClosed");
+    if (registered != 0) return registered;
+    // Still above every message the dialogs handle and every id a control is given by count.
+    TavSystem::LogEvent(4, L"CDlgPopup: the popup-closed message was not registered (%u)",
+                        ::GetLastError());
+    return static_cast<UINT>(WM_APP + 0x3F00);
+  }();
+  return message;
+}
+
 void CDlgPopup::CloseWindow() {
   m_initialised = FALSE;
   if (m_hWnd) PostMessage(WM_CLOSE, 0, 0);

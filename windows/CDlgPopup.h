@@ -52,6 +52,11 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
   BOOL LoadXmlText(const CString& text);
   // Asks the window to close (a posted WM_CLOSE); the popup is gone once that is handled.
   void CloseWindow();
+  // The message an opener passes to Create. The owner window receives it as a window message,
+  // so a number an opener made up (a control id) could be one that the owner acts on: 16 is
+  // WM_CLOSE, and WM_USER + 5 ends a dialog. This one is registered with the system, handled by
+  // no window of ours, and so means only "a popup closed".
+  static UINT ClosedMessage();
 
   // Whether the popup object exists: TRUE from its construction until its destruction begins.
   // Never touches the object, so a holder may ask with a pointer to a deleted popup. A new
@@ -69,6 +74,8 @@ class CDlgPopup : public CWnd, public CTimer, public CTavObject {
   }
   void SetAutoClose(BOOL autoClose) { m_autoClose = autoClose; }
   BOOL GetAutoClose() const { return m_autoClose; }
+  // "img-ecm": whether pictures loaded for the popup use their embedded colour management.
+  BOOL IsEmbeddedColorManaged() const { return m_embeddedColorManagement; }
   // Top-level controls and then areas, each before what lies inside it; null when none.
   CControlBase* FindControl(LPCWSTR name);
   CControlBase* FindControlByID(UINT id);

@@ -232,7 +232,7 @@ void CMenuItem::OpenSubMenu() {
   }
   m_subMenu = menu;
   m_subMenuSerial = menu->GetSerial();
-  if (!menu->LoadMenu(xml, owner, anchor, CTavMenu::kCloseMessage, m_name)) {
+  if (!menu->LoadMenu(xml, owner, anchor, CDlgPopup::ClosedMessage(), m_name)) {
     // Never made: still ours, and it tells this item that it goes.
     delete menu;
     m_subMenu = nullptr;

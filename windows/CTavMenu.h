@@ -24,10 +24,6 @@ class CTavMenu : public CDlgPopup {
   TAV_DECLARE_ELEMENT(CDlgPopup, L"menu")
 
  public:
-  // What every menu tells its owner window when it closes (WPARAM 1, LPARAM 0). A number of
-  // the application range that no dialog handles and no control id reaches: control ids are
-  // never used as close messages, and the dialog's own messages lie in the WM_USER range.
-  static const UINT kCloseMessage = WM_APP + 20;
   // The first id of the rows made from "item" elements without an "id": above the reserved
   // ids (100 is the single-instance hand-over, 800 to 913 the dialog's) and beyond the
   // control counter's 1000 to 20000, which XML-built controls of the same menu draw from.
@@ -139,7 +135,7 @@ class CTavMenu : public CDlgPopup {
   int m_separatorHeight = 4;  // kept; separators are always 4 pixels high
   CPoint m_menuPosition;
   CWnd* m_owner = nullptr;  // not owned
-  UINT m_closeMessage = kCloseMessage;
+  UINT m_closeMessage = 0;  // told to the owner window when the menu closes
   CString m_xmlName;
   int m_widthAttribute = 0;  // "width", 0 when the file gives none
   Gdiplus::ARGB m_rowHoverColor = Gdiplus::Color::MakeARGB(254, 71, 156, 235);

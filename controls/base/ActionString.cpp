@@ -94,7 +94,7 @@ void OpenMenu(const CString& rest, CControlBase& control) {
   auto* menu = new CTavMenu(TavSystem::GetDefaultFont(L""), 12, 0);  // owns itself once made
   menu->SetAutoClose(FALSE);
   menu->SetParentObject(&control);
-  if (!menu->LoadMenu(rest, owner, point, CTavMenu::kCloseMessage)) {
+  if (!menu->LoadMenu(rest, owner, point, CDlgPopup::ClosedMessage())) {
     delete menu;  // never made: still ours; the load said why
     return;
   }

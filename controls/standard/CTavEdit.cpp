@@ -434,6 +434,12 @@ BOOL CTavEdit::OnControlLButtonUp(UINT, CPoint point) {
   return changed;
 }
 
+BOOL CTavEdit::ReleaseInnerButton() {
+  const BOOL wasActive = m_active;
+  m_active = FALSE;
+  return ChangeStates(kNormal, kNormal) || wasActive;
+}
+
 BOOL CTavEdit::OnControlKeyDown(UINT key, UINT, UINT modifier) {
   // Every control is offered every key: only the edit whose native edit is up types it.
   if (key != VK_RETURN || !IsEditShowing()) return FALSE;

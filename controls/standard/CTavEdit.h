@@ -99,6 +99,12 @@ class CTavEdit : public CControlBaseFont {
   // The native edit, or null before the first focus and after a destroy.
   CEdit* GetNativeEdit() const { return m_edit.get(); }
 
+ protected:
+  void SetReadOnly(BOOL readOnly) { m_readOnly = readOnly; }
+  // The inner button is let go of, as after a press that opened something which is over now:
+  // both states normal. TRUE when that changed the look.
+  BOOL ReleaseInnerButton();
+
  private:
   // A picture of the edit: shared with the skin cache and only drawn.
   struct Picture {

@@ -118,7 +118,7 @@ CTavMenu* Open(CDlgBase& dialog, const CString& name, CPoint at) {
   auto* menu = new CTavMenu(TavSystem::GetDefaultFont(L""), 12, 0);
   menu->SetAutoClose(FALSE);
   menu->SetParentObject(&dialog);
-  if (!menu->LoadMenu(name, &dialog, at, CTavMenu::kCloseMessage)) {
+  if (!menu->LoadMenu(name, &dialog, at, CDlgPopup::ClosedMessage())) {
     delete menu;
     return nullptr;
   }
@@ -387,7 +387,7 @@ TEST(CTavMenu, PresetsApplyWhenTheWindowIsMadeAndPassToSubMenus) {
   menu->SetItemVisible(L"last", FALSE);
   menu->SetItemDisable(L"deep", TRUE);
   ASSERT_TRUE(menu->LoadMenu(L"menu_pre", dialog.get(), CPoint(kDialogX, kDialogY - 300),
-                             CTavMenu::kCloseMessage));
+                             CDlgPopup::ClosedMessage()));
   menu->ShowWindow(SW_SHOWNOACTIVATE);
   EXPECT_EQ(static_cast<int>(CMenuItem::kDisabled), Item(*menu, L"first")->GetState());
   EXPECT_TRUE(Item(*menu, L"last")->GetRect().IsRectEmpty());

@@ -198,9 +198,9 @@ Catalogue WindowCatalogue(const std::wstring& element, CTavObject& window,
 
 Catalogue DialogCatalogue() {
   AttributeRecorder recorder;
-  std::unique_ptr<CDlgBase> dialog(TavSystem::CreateXmlDialog(
-      DialogXml(L"width='200' height='100'", kPlainContent).c_str(), nullptr, L"", FALSE,
-      kTemplate, FALSE));
+  std::unique_ptr<CDlgBase> dialog(
+      TavSystem::CreateXmlDialog(DialogXml(L"width='200' height='100'", kPlainContent).c_str(),
+                                 nullptr, L"", FALSE, kTemplate, FALSE));
   if (!dialog) return Catalogue();
   return WindowCatalogue(L"dlg", *dialog, recorder);
 }
@@ -217,12 +217,23 @@ std::wstring Escaped(const std::wstring& text) {
   escaped.reserve(text.size());
   for (wchar_t ch : text) {
     switch (ch) {
-      case L'&': escaped += L"&amp;"; break;
-      case L'<': escaped += L"&lt;"; break;
-      case L'>': escaped += L"&gt;"; break;
-      case L'"': escaped += L"&quot;"; break;
-      case L'\'': escaped += L"&apos;"; break;
-      default: escaped += ch;
+      case L'&':
+        escaped += L"&amp;";
+        break;
+      case L'<':
+        escaped += L"&lt;";
+        break;
+      case L'>':
+        escaped += L"&gt;";
+        break;
+      case L'"':
+        escaped += L"&quot;";
+        break;
+      case L'\'':
+        escaped += L"&apos;";
+        break;
+      default:
+        escaped += ch;
     }
   }
   return escaped;
@@ -247,9 +258,9 @@ void WritePicture(const DialogTestSystem& system) {
 // Usual values of attributes that the rest of a control needs to work at all: its pictures.
 // Other attributes keep their defaults.
 const wchar_t* const kPictureAttributes[] = {
-    L"image",   L"img-btn",  L"img-scroll", L"img-scrollh", L"img-hover", L"img-tabbtn",
-    L"img-sep", L"upimg",    L"downimg",    L"leftimg",     L"rightimg",  L"bkimg",
-    };
+    L"image",   L"img-btn", L"img-scroll", L"img-scrollh", L"img-hover", L"img-tabbtn",
+    L"img-sep", L"upimg",   L"downimg",    L"leftimg",     L"rightimg",  L"bkimg",
+};
 
 // Content that makes a container do its work (a panel scrolls only when its content
 // overflows).
@@ -259,9 +270,8 @@ std::wstring UsualContent(const std::wstring& type) {
 }
 
 bool Knows(const Catalogue& catalogue, const std::wstring& child, const std::wstring& name) {
-  return std::any_of(catalogue.targets.begin(), catalogue.targets.end(), [&](const Target& t) {
-    return t.child == child && t.attribute == name;
-  });
+  return std::any_of(catalogue.targets.begin(), catalogue.targets.end(),
+                     [&](const Target& t) { return t.child == child && t.attribute == name; });
 }
 
 // The usual attributes of an element of the catalogue (or of its child elements of that
@@ -311,8 +321,8 @@ std::wstring UsualChildren(const Catalogue& catalogue, const Target& target,
 
 // One control of the catalogue's type in cell index, with the target attribute set to the
 // value and the others given usual values (unless the target is one of them).
-std::wstring ControlXml(const Catalogue& catalogue, const Target& target,
-                        const std::wstring& value, int index) {
+std::wstring ControlXml(const Catalogue& catalogue, const Target& target, const std::wstring& value,
+                        int index) {
   const int cell = index % kCells;
   const int x = (cell % kColumns) * kCellWidth + 2;
   const int y = (cell / kColumns) * kCellHeight + 2;
@@ -436,7 +446,10 @@ void OpenExerciseAndClose(const std::wstring& xml, const std::string& what, int 
 
 // Controls of the catalogues' types, each with one target set to the value, as many in one
 // dialog as its cells take and kValueCharactersPerDialog allows.
-void ExerciseControls(const std::vector<const Catalogue*>& catalogues, const std::wstring& value) {
+// The controls are placed as many to a dialog as a value of layoutLength characters allows, so
+// that a round with another value can put every control in the same cell.
+void ExerciseControls(const std::vector<const Catalogue*>& catalogues, const std::wstring& value,
+                      size_t layoutLength) {
   struct Placed {
     const Catalogue* catalogue;
     Target target;
@@ -445,8 +458,9 @@ void ExerciseControls(const std::vector<const Catalogue*>& catalogues, const std
   for (const Catalogue* catalogue : catalogues) {
     for (const Target& target : catalogue->targets) all.push_back({catalogue, target});
   }
-  const size_t perDialog = (std::max<size_t>)(
-      1, (std::min<size_t>)(kValueCharactersPerDialog / (value.size() + 1), kCells));
+  const size_t perDialog =
+      (std::max<size_t>)(1, (std::min<size_t>)(kValueCharactersPerDialog / (layoutLength + 1),
+                                               kCells));
   for (size_t first = 0; first < all.size(); first += perDialog) {
     const size_t end = (std::min)(all.size(), first + perDialog);
     std::wstring body;
@@ -480,7 +494,8 @@ void OpenExerciseAndClosePopup(CDlgBase& owner, const std::wstring& attributes,
                                const std::string& what) {
   Announce(what);
   auto* popup = new CDlgPopup;  // deletes itself once created
-  popup->LoadXmlText(CString((L"<popup" + attributes + L">" + kPlainContent + L"</popup>").c_str()));
+  popup->LoadXmlText(
+      CString((L"<popup" + attributes + L">" + kPlainContent + L"</popup>").c_str()));
   if (!popup->Create(&owner, CRect(kAsideX, kAsideY, kAsideX + 200, kAsideY + 120), WM_USER + 77)) {
     delete popup;
     return;
@@ -590,7 +605,8 @@ TEST(WindowExtent, DialogsAndPopupsAreNoLargerThanTheDesktop) {
   ASSERT_TRUE(popup->Create(dialog.get(), CRect(kAsideX, 0, kAsideX + 10, 10), WM_USER + 77));
   const UINT serial = popup->GetSerial();
   ::GetWindowRect(popup->GetSafeHwnd(), &window);
-  EXPECT_EQ(CSize(300, desktopHeight), CSize(window.right - window.left, window.bottom - window.top));
+  EXPECT_EQ(CSize(300, desktopHeight),
+            CSize(window.right - window.left, window.bottom - window.top));
   popup->CloseWindow();
   EXPECT_TRUE(MessagePump::RunUntil([&] { return !CDlgPopup::IsAlive(popup, serial); }));
   EXPECT_THAT(system.Log(), testing::HasSubstr("larger than the desktop"));
@@ -606,11 +622,12 @@ TEST_P(HostileControlAttributes, ControlsOpenPaintTakeInputAndClose) {
   for (size_t i = 0; i < catalogues.size(); ++i) {
     if (static_cast<int>(i % hostile.value.shards) == hostile.shard) mine.push_back(&catalogues[i]);
   }
-  // A first round fills what lasts for the process: fonts, decoders, the theme, and what hosted
-  // objects keep once they have been made (the system's browser object).
-  ExerciseControls(mine, L"1");
+  // A first round, in the cells of the hostile one, fills what lasts for the process: fonts,
+  // decoders, the theme, what hosted objects keep once made (the system's browser object), and
+  // what a control makes the first time it is pressed or focused (the native edit's objects).
+  ExerciseControls(mine, L"1", hostile.value.text.size());
   const Holdings before = Holdings::Now();
-  ExerciseControls(mine, hostile.value.text);
+  ExerciseControls(mine, hostile.value.text, hostile.value.text.size());
   ExpectNothingKept(before, Holdings::Now());
 }
 
