@@ -21,6 +21,7 @@
 #include "core/CTickClock.h"
 #include "core/TavSystem.h"
 #include "platform/mfc/CWnd.h"
+#include "tests/support/HeldKeys.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestControl.h"
 #include "tests/support/DialogTestHandler.h"
@@ -103,30 +104,6 @@ void Click(CDlgBase& dialog, int x, int y, WPARAM upFlags = 0) {
 void PostKey(CDlgBase& dialog, UINT key) {
   ::PostMessageW(dialog.GetSafeHwnd(), WM_KEYDOWN, key, 1);
 }
-
-// Holds exactly the given keys down in this thread's keyboard state (posted key messages do
-// not change it, and the dialog reads the modifiers from it); the state before comes back at
-// the end.
-class HeldKeys {
- public:
-  explicit HeldKeys(const std::vector<int>& keys = {}) {
-    ::GetKeyboardState(m_saved);
-    BYTE state[256];
-    std::copy(std::begin(m_saved), std::end(m_saved), state);
-    for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL,
-                    VK_LMENU, VK_RMENU}) {
-      state[key] = 0;
-    }
-    for (int key : keys) state[key] = 0x80;
-    ::SetKeyboardState(state);
-  }
-  ~HeldKeys() { ::SetKeyboardState(m_saved); }
-  HeldKeys(const HeldKeys&) = delete;
-  HeldKeys& operator=(const HeldKeys&) = delete;
-
- private:
-  BYTE m_saved[256] = {};
-};
 
 const wchar_t kLayersXml[] =
     LR"(<?xml version="1.0" encoding="utf-8"?>
@@ -739,7 +716,7 @@ const wchar_t kTabXml[] =
 
 TEST(CDlgBase, TabInTheModalLoopMovesTheFocusInOrderAndWrapsAround) {
   DialogTestSystem system;
-  HeldKeys noModifiers;
+  HeldKeys noModifiers({});
   DialogPtr dialog = Open(kTabXml);
   ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
   for (int i = 0; i < 4; ++i) PostKey(*dialog, VK_TAB);
@@ -755,7 +732,7 @@ TEST(CDlgBase, ShiftTabMovesTheFocusBackAndCtrlTabLeavesIt) {
   DialogPtr dialog = Open(kTabXml);
   ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
   {
-    HeldKeys none;
+    HeldKeys none({});
     PostKey(*dialog, VK_TAB);
     MessagePump::Drain();
   }
@@ -865,7 +842,7 @@ TEST(CDlgBase, TheEndMessageStopsTheDialogsTimersBeforeTheRunEnds) {
 
 TEST(CDlgBase, EscapeAndEnterDoNotEndTheModalRun) {
   DialogTestSystem system;
-  HeldKeys noModifiers;
+  HeldKeys noModifiers({});
   DialogPtr dialog = Open(DialogXml(L"width=\"160\" height=\"90\"", L""));
   ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
   PostKey(*dialog, VK_ESCAPE);

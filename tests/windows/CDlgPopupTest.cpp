@@ -17,6 +17,7 @@
 #include "core/ControlFactory.h"
 #include "core/TavSystem.h"
 #include "platform/mfc/CWnd.h"
+#include "tests/support/HeldKeys.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestControl.h"
 #include "tests/support/DialogTestSystem.h"
@@ -247,28 +248,6 @@ void Click(CDlgPopup& popup, int x, int y) {
 LPARAM KeyLParam(UINT repeat, UINT scanCode) {
   return static_cast<LPARAM>(repeat | (scanCode << 16));
 }
-
-// Holds exactly the given modifiers down in this thread's keyboard state until the end.
-class HeldKeys {
- public:
-  explicit HeldKeys(const std::vector<int>& keys) {
-    ::GetKeyboardState(m_saved);
-    BYTE state[256];
-    std::copy(std::begin(m_saved), std::end(m_saved), state);
-    for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL,
-                    VK_LMENU, VK_RMENU}) {
-      state[key] = 0;
-    }
-    for (int key : keys) state[key] = 0x80;
-    ::SetKeyboardState(state);
-  }
-  ~HeldKeys() { ::SetKeyboardState(m_saved); }
-  HeldKeys(const HeldKeys&) = delete;
-  HeldKeys& operator=(const HeldKeys&) = delete;
-
- private:
-  BYTE m_saved[256] = {};
-};
 
 // A 20 x 20 picture of three vertical bands: columns 0-3 red, 4-15 green, 16-19 blue, so that
 // every part of a nine-grid shows which part of the picture it came from. "" on failure.

@@ -18,6 +18,7 @@
 
 #include "controls/base/CTavScrollVertical.h"
 #include "core/TavSystem.h"
+#include "tests/support/HeldKeys.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestHandler.h"
 #include "tests/support/DialogTestSystem.h"
@@ -151,28 +152,6 @@ std::vector<DialogTestHandler::Call> CallsOf(const DialogTestHandler& handler, U
 bool WaitGone(const CPopupList* list) {
   return MessagePump::RunUntil([list] { return !CDlgPopup::IsAlive(list); });
 }
-
-// Holds exactly the given modifiers down in this thread's keyboard state until the end.
-class HeldKeys {
- public:
-  explicit HeldKeys(const std::vector<int>& keys) {
-    ::GetKeyboardState(m_saved);
-    BYTE state[256];
-    std::copy(std::begin(m_saved), std::end(m_saved), state);
-    for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL,
-                    VK_LMENU, VK_RMENU}) {
-      state[key] = 0;
-    }
-    for (int key : keys) state[key] = 0x80;
-    ::SetKeyboardState(state);
-  }
-  ~HeldKeys() { ::SetKeyboardState(m_saved); }
-  HeldKeys(const HeldKeys&) = delete;
-  HeldKeys& operator=(const HeldKeys&) = delete;
-
- private:
-  BYTE m_saved[256] = {};
-};
 
 bool Near(DWORD rgb, int r, int g, int b, int tolerance = 4) {
   return std::abs(static_cast<int>((rgb >> 16) & 0xFF) - r) <= tolerance &&
