@@ -1,8 +1,22 @@
 #include "controls/base/DispatchScope.h"
 
 #include <utility>
+#include <vector>
 
 #include "controls/base/CControlBase.h"
+
+namespace {
+thread_local int s_depth = 0;
+thread_local std::vector<CControlBase*> s_held;  // owned: released while a scope is open
+}  // namespace
+
+DispatchScope::DispatchScope() {
+  ++s_depth;
+}
+
+BOOL DispatchScope::IsOpen() {
+  return s_depth > 0;
+}
 
 DispatchScope::~DispatchScope() {
   if (--s_depth > 0) return;

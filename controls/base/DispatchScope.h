@@ -1,8 +1,6 @@
 #pragma once
 #include <windows.h>
 
-#include <vector>
-
 class CControlBase;
 
 // A message that a window of controls (a dialog or a popup) is handling on the UI thread. While
@@ -12,10 +10,11 @@ class CControlBase;
 // at once (out of its list, it is no longer hit, drawn, timed or found, and it sends nothing),
 // and deleted when the outermost scope closes; outside any scope it is deleted at once.
 //
-// The window procedures and the key routing open a scope around each message. UI thread only.
+// The window procedures and the key routing open a scope around each message. Each thread has
+// its own scopes and its own held controls: a thread's windows hold controls of that thread only.
 class DispatchScope {
  public:
-  DispatchScope() { ++s_depth; }
+  DispatchScope();
   ~DispatchScope();
   DispatchScope(const DispatchScope&) = delete;
   DispatchScope& operator=(const DispatchScope&) = delete;
@@ -23,7 +22,7 @@ class DispatchScope {
   // Takes a control that has left its list (with what lies below it): deleted now, or when the
   // outermost scope closes.
   static void Release(CControlBase* control);
-  static BOOL IsOpen() { return s_depth > 0; }
+  static BOOL IsOpen();
 
   // What finally deletes a released control, for tests that keep released controls to see
   // whether anything still uses them; null deletes them.
@@ -33,7 +32,5 @@ class DispatchScope {
  private:
   static void Delete(CControlBase* control);
 
-  static inline int s_depth = 0;
-  static inline std::vector<CControlBase*> s_held;  // owned: released while a scope is open
   static inline Deleter s_deleter = nullptr;
 };

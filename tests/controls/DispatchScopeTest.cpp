@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "controls/base/CControlBase.h"
 
 namespace {
@@ -34,4 +37,21 @@ TEST(DispatchScope, ReleasedControlsGoWhenTheOutermostScopeCloses) {
   }
   EXPECT_EQ(3, g_deleted);
   EXPECT_FALSE(DispatchScope::IsOpen());
+}
+
+TEST(DispatchScope, AMessageOnAnotherThreadHoldsNothingOfThisOne) {
+  g_deleted = 0;
+  // Another UI thread (a window of its own thread) is in the middle of a message.
+  std::atomic<bool> open{false}, done{false};
+  std::thread other([&] {
+    DispatchScope scope;
+    open = true;
+    while (!done) std::this_thread::yield();
+  });
+  while (!open) std::this_thread::yield();
+  EXPECT_FALSE(DispatchScope::IsOpen());
+  DispatchScope::Release(new Counted);
+  EXPECT_EQ(1, g_deleted) << "released at once: no message of this thread is under way";
+  done = true;
+  other.join();
 }
