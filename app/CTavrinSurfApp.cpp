@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/BrowserControls.h"
-#include "app/CBackgroundHandler.h"
+#include "app/CTavHandlerMain.h"
 #include "core/TavSystem.h"
 #include "core/TextConvert.h"
 #include "windows/CDlgBase.h"
@@ -44,7 +44,11 @@ BOOL CTavrinSurfApp::InitInstance() {
   RegisterBrowserControls(*system);
   CDlgBase* mainDialog = TavSystem::CreateXmlDialog(kMainDialog, nullptr, L"", TRUE, 0, TRUE);
   // Before the window: its first paint shows the stored background, which this handler reads.
-  if (mainDialog) TavSystem::RegisterHandler(mainDialog, new CBackgroundHandler, L"", FALSE);
+  if (mainDialog) {
+    auto* handler = new CTavHandlerMain;
+    handler->SetDialog(mainDialog);
+    TavSystem::RegisterHandler(mainDialog, handler, L"", FALSE);
+  }
   // Its window exists before the main dialog's, hidden until a notify message shows it.
   if (mainDialog) system->CreateNotifyBox(kNotifyBox, L"");
   if (!mainDialog || !mainDialog->Create(mainDialog->GetTemplateId(), nullptr)) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/CBackgroundHandler.h"
+#include "app/CTavHandlerMain.h"
 #include "core/TavSystem.h"
 #include "tests/support/FreshSystem.h"
 #include "tests/support/TestRegistryKey.h"
@@ -109,10 +109,10 @@ TEST(BackgroundSettings, NothingStoredOrWrongTypesReadAsZeroAndEmpty) {
   EXPECT_STREQ(L"", file);
 }
 
-TEST(CBackgroundHandler, AnswersTheSystemsBackgroundCallsAndNothingElse) {
+TEST(CTavHandlerMain, AnswersTheSystemsBackgroundCallsAndNothingElse) {
   FreshSystem system;
   TestRegistryKey key;
-  auto* handler = new CBackgroundHandler(key.Get());
+  auto* handler = new CTavHandlerMain(key.Get());
   TavSystem::Instance()->AddHandler(handler);  // handler 0, owned by the system
 
   EXPECT_TRUE(TavSystem::Instance()->SetWindowBkInfo(1, 0, RGB(1, 2, 3), CString()));

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CBackgroundHandler.h"
+#include "app/CTavHandlerMain.h"
 #include "controls/standard/CSelectBox.h"
 #include "core/TavSystem.h"
 #include "tests/support/ClientPicture.h"
@@ -157,7 +157,7 @@ CSelectBox* Box(CDlgSkin& chooser, LPCWSTR name) {
 TEST(CDlgSkin, OpensUnderTheSkinButtonFromTheDialogsXmlEntry) {
   DialogTestSystem system(Package());
   TestRegistryKey key;
-  TavSystem::Instance()->AddHandler(new CBackgroundHandler(key.Get()));
+  TavSystem::Instance()->AddHandler(new CTavHandlerMain(key.Get()));
   CDlgBase* dialog = OpenDialog(40);
   ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
   CDlgSkin* chooser = OpenChooser(*dialog);
@@ -232,7 +232,7 @@ TEST(CDlgSkin, AColourPickColoursEveryDialogAndIsStoredForTheNextStart) {
   TestRegistryKey key;
   {
     DialogTestSystem system(Package());
-    TavSystem::Instance()->AddHandler(new CBackgroundHandler(key.Get()));
+    TavSystem::Instance()->AddHandler(new CTavHandlerMain(key.Get()));
     CDlgBase* dialog = OpenDialog(40);
     CDlgBase* other = OpenDialog(380);
     ASSERT_TRUE(dialog && other && dialog->GetSafeHwnd() && other->GetSafeHwnd());
@@ -266,7 +266,7 @@ TEST(CDlgSkin, AColourPickColoursEveryDialogAndIsStoredForTheNextStart) {
   }
   // The next start: a new system, a new handler over the same settings.
   DialogTestSystem system(Package());
-  TavSystem::Instance()->AddHandler(new CBackgroundHandler(key.Get()));
+  TavSystem::Instance()->AddHandler(new CTavHandlerMain(key.Get()));
   CDlgBase* dialog = OpenDialog(40);
   ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
   EXPECT_EQ(Rgb(kCellColors[1]), PixelAt(*dialog, 20, 100));
@@ -275,7 +275,7 @@ TEST(CDlgSkin, AColourPickColoursEveryDialogAndIsStoredForTheNextStart) {
 TEST(CDlgSkin, APicturePickShowsThatPictureAndStoresItsFile) {
   TestRegistryKey key;
   DialogTestSystem system(Package());
-  TavSystem::Instance()->AddHandler(new CBackgroundHandler(key.Get()));
+  TavSystem::Instance()->AddHandler(new CTavHandlerMain(key.Get()));
   CDlgBase* dialog = OpenDialog(40);
   ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
   CDlgSkin* chooser = OpenChooser(*dialog);

@@ -1,0 +1,88 @@
+#pragma once
+#include <windows.h>
+
+#include "app/BackgroundSettings.h"
+#include "core/CTavHandler.h"
+#include "platform/mfc/CString.h"
+
+class CControlBase;
+class CDlgBase;
+class CTavComboBox;
+class CTavTabCtrl;
+class CTavWebBrowserCtrl;
+class CTavWkeView;
+struct TabItemInfo;
+
+// The browser's handler on its main dialog: tabs that each hold one web page (the system
+// browser or the wke view), the address box, the navigation buttons, the page-load bar, the
+// events of both kinds of page, a later start's hand-over and the stored window background.
+// Events are routed through one table whose first matching row decides.
+class CTavHandlerMain : public CTavHandler {
+ public:
+  static const wchar_t kNavixKey[];
+  static const wchar_t kUrlKey[];
+  static constexpr int kSavedUrls = 20;
+  // Page titles and opened addresses longer than this are cut.
+  static constexpr int kTitleLimit = 251;
+
+  // root: where the settings live; the current user's key in the program.
+  explicit CTavHandlerMain(HKEY root = HKEY_CURRENT_USER);
+
+  void SetDialog(CDlgBase* dialog) { m_dialog = dialog; }
+  void OnInit() override;
+  LRESULT OnTavMessage(UINT controlId, CString controlName, UINT msg, WPARAM wParam,
+                       LPARAM lParam) override;
+  void OnTimer(UINT, CString) override {}
+
+  void OpenNewTab(const CString& title, const CString& address);
+  // The first tab, in tab order, whose page's browser has that control id; null for none.
+  TabItemInfo* FindTabByBrowserId(UINT controlId);
+  CTavWebBrowserCtrl* GetCurrentWebBrowser();
+  CTavWkeView* GetCurrentWkeView();
+  // The open pages' addresses, in tab order, as url1 .. url20 (empty after the last).
+  void SaveUrlList();
+
+  // The name of the operation the table picks for an event, or null when no row matches.
+  static LPCWSTR RouteName(UINT controlId, const CString& controlName, UINT msg, LPARAM lParam);
+  // The title a page's TitleChange shows.
+  static CString CutTitle(const CString& title);
+
+ private:
+  using Operation = LRESULT (CTavHandlerMain::*)(UINT controlId, UINT msg, WPARAM wParam,
+                                                 LPARAM lParam);
+  struct Row;
+  static const Row kRows[];
+  static const Row* FindRow(UINT controlId, const CString& controlName, UINT msg, LPARAM lParam);
+
+  static CTavWebBrowserCtrl* FindWebBrowser(CControlBase* page);
+  static CTavWkeView* FindWkeView(CControlBase* page);
+  CTavTabCtrl* GetTabCtrl() const;
+  CTavComboBox* GetUrlBox() const;
+  CControlBase* GetCurrentPage();
+  CString ReadSetting(LPCWSTR name) const;
+  void NavigateCurrent(const CString& address);
+
+  LRESULT OnOtherInstance(UINT, UINT, WPARAM, LPARAM lParam);
+  LRESULT OnSkinSetting(UINT, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT OnGoBack(UINT, UINT, WPARAM, LPARAM);
+  LRESULT OnGoForward(UINT, UINT, WPARAM, LPARAM);
+  LRESULT OnReload(UINT, UINT, WPARAM, LPARAM);
+  LRESULT OnHome(UINT, UINT, WPARAM, LPARAM);
+  LRESULT OnUrlEnter(UINT, UINT, WPARAM wParam, LPARAM);
+  LRESULT OnUrlSelect(UINT, UINT, WPARAM, LPARAM);
+  LRESULT OnNewTab(UINT, UINT, WPARAM, LPARAM);
+  LRESULT OnTabSelect(UINT, UINT, WPARAM, LPARAM);
+  LRESULT OnTabClose(UINT, UINT, WPARAM wParam, LPARAM);
+  LRESULT OnTitleChange(UINT controlId, UINT, WPARAM wParam, LPARAM);
+  LRESULT OnNavigateComplete(UINT controlId, UINT, WPARAM wParam, LPARAM);
+  LRESULT OnNewWindow(UINT, UINT, WPARAM wParam, LPARAM);
+  LRESULT OnProgressChange(UINT controlId, UINT, WPARAM wParam, LPARAM);
+  LRESULT OnWebViewEvent(UINT controlId, UINT, WPARAM wParam, LPARAM lParam);
+
+  HKEY m_root;                   // not owned
+  BackgroundSettings m_background;
+  CDlgBase* m_dialog = nullptr;  // not owned
+  // While stored pages reopen, a page announcing its address would save a list that still
+  // lacks the pages not yet loaded.
+  BOOL m_restoring = FALSE;
+};

@@ -1,0 +1,191 @@
+// The main handler on a real dialog under the test display, with wke pages whose engine is a
+// recording stand-in: new tabs from the page template, what each page is told to load, the
+// address box following the current page only, tab titles, closing a tab and the addresses it
+// leaves in the settings, the history buttons and the address box's Enter.
+#include "app/CTavHandlerMain.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/WkeViewFactory.h"
+#include "controls/base/CTavPanel.h"
+#include "controls/base/CTavTabCtrl.h"
+#include "controls/base/TabItemInfo.h"
+#include "controls/standard/CTavComboBox.h"
+#include "core/TavSystem.h"
+#include "tests/support/DialogTestSystem.h"
+#include "tests/support/FakeWkeEngine.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestRegistryKey.h"
+#include "windows/CDlgBase.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+const UINT kTemplate = 102;
+const int kAsideX = 640;
+const int kAsideY = 360;
+
+const char kIndex[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <res type="xml" name="tab_webwke" file="tab_webwke.xml"/>
+</root>)";
+
+const char kWkePage[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<tabctrl>
+  <tab title="">
+    <wkeview name="page.wke" pos="0,0,-0,-0"/>
+  </tab>
+</tabctrl>)";
+
+const wchar_t kMainDialog[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="400" height="260" crbk="336699">
+  <body>
+    <combobox name="combo.url" pos="10,10,-10,34"/>
+    <tabctrl name="tabctrl.main" pos="10,40,-10,-10" tab-height="24" item-width="80"/>
+  </body>
+</dlg>)";
+
+class BrowserWindow {
+ public:
+  explicit BrowserWindow(const char* page = kWkePage)
+      : system({{L"xml\\resource.xml", kIndex}, {L"xml\\tab_webwke.xml", page}}) {
+    key.SetString(CTavHandlerMain::kNavixKey, L"WebType", L"wke");
+    TavSystem::Instance()->RegisterControlFactory(CreateWkeViewFactory().release());
+    dialog.reset(TavSystem::CreateXmlDialog(kMainDialog, nullptr, L"", FALSE, kTemplate, FALSE));
+    if (!dialog || !dialog->GetSafeHwnd()) return;
+    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    handler = new CTavHandlerMain(key.Get());  // owned by the system
+    handler->SetDialog(dialog.get());
+    TavSystem::RegisterHandler(dialog.get(), handler, L"", FALSE);
+    tabs = dynamic_cast<CTavTabCtrl*>(dialog->FindControl(L"tabctrl.main"));
+    box = dynamic_cast<CTavComboBox*>(dialog->FindControl(L"combo.url"));
+  }
+
+  std::wstring Saved(int n) const {
+    DWORD type = 0, number = 0;
+    std::wstring text;
+    const std::wstring name = L"url" + std::to_wstring(n);
+    return key.Read(CTavHandlerMain::kUrlKey, name.c_str(), type, text, number) ? text
+                                                                                : L"<none>";
+  }
+  std::wstring BoxTitle() const { return box ? std::wstring(box->GetTitle()) : L"<no box>"; }
+  std::wstring TabText(int index) const {
+    TabItemInfo* item = tabs ? tabs->GetItemInfo(index) : nullptr;
+    return item ? std::wstring(item->text) : L"<no tab>";
+  }
+  UINT ViewId(int index) const {
+    TabItemInfo* item = tabs ? tabs->GetItemInfo(index) : nullptr;
+    if (!item || !item->page) return 0;
+    CControlBase* view = item->page->FindControl(L"page.wke");
+    return view ? view->GetID() : 0;
+  }
+  LRESULT Send(const wchar_t* name, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return handler->OnTavMessage(1, name, msg, wParam, lParam);
+  }
+
+  TestRegistryKey key;
+  FakeWkeEngine engine;  // outlives the system, whose end shuts the engine down
+  DialogTestSystem system;
+  std::unique_ptr<CDlgBase> dialog;
+  CTavHandlerMain* handler = nullptr;  // owned by the system
+  CTavTabCtrl* tabs = nullptr;         // owned by the dialog
+  CTavComboBox* box = nullptr;         // owned by the dialog
+};
+
+}  // namespace
+
+TEST(CTavHandlerMainWindow, TabsOpenTheirPagesAndTheBoxFollowsTheCurrentOne) {
+  BrowserWindow browser;
+  ASSERT_NE(nullptr, browser.handler);
+  ASSERT_NE(nullptr, browser.tabs);
+  ASSERT_NE(nullptr, browser.box);
+
+  browser.handler->OpenNewTab(L"", L"http://a.test/");
+  browser.handler->OpenNewTab(L"", L"http://b.test/");
+  MessagePump::Drain();
+  ASSERT_EQ(2, browser.tabs->GetItemCount());
+  EXPECT_EQ(1, browser.tabs->GetSelectItem());
+  ASSERT_EQ(2u, browser.engine.ViewCount());
+  EXPECT_THAT(browser.engine.View(0)->JournalOf({L"loadURL"}),
+              ElementsAre(L"loadURL(http://a.test/)"));
+  EXPECT_THAT(browser.engine.View(1)->JournalOf({L"loadURL"}),
+              ElementsAre(L"loadURL(http://b.test/)"));
+  ASSERT_NE(browser.ViewId(0), browser.ViewId(1));
+
+  // A page that is not the current one changes its tab, never the box.
+  browser.engine.View(0)->FireURL(L"http://a.test/next");
+  browser.engine.View(0)->FireTitle(L"Page A");
+  EXPECT_EQ(L"", browser.BoxTitle());
+  EXPECT_EQ(L"Page A", browser.TabText(0));
+  browser.engine.View(1)->FireURL(L"http://b.test/");
+  EXPECT_EQ(L"http://b.test/", browser.BoxTitle());
+  EXPECT_EQ(L"http://a.test/next", browser.Saved(1));
+  EXPECT_EQ(L"http://b.test/", browser.Saved(2));
+  EXPECT_EQ(L"", browser.Saved(3));
+
+  browser.tabs->SetSelectItem(0);
+  EXPECT_EQ(1, browser.Send(L"tabctrl.main", 1));
+  EXPECT_EQ(L"http://a.test/next", browser.BoxTitle());
+
+  browser.engine.View(0)->ClearJournal();
+  EXPECT_EQ(1, browser.Send(L"button.goback", 2));
+  EXPECT_EQ(1, browser.Send(L"button.goforward", 2));
+  EXPECT_THAT(browser.engine.View(0)->JournalOf({L"goBack", L"goForward"}),
+              ElementsAre(L"goBack", L"goForward"));
+
+  EXPECT_EQ(1, browser.Send(L"tabctrl.main", 6, 1));
+  EXPECT_EQ(1, browser.tabs->GetItemCount());
+  EXPECT_EQ(L"http://a.test/next", browser.Saved(1));
+  EXPECT_EQ(L"", browser.Saved(2));
+}
+
+TEST(CTavHandlerMainWindow, EnterInTheBoxNavigatesOnlyWhileItHasTheFocus) {
+  BrowserWindow browser;
+  ASSERT_NE(nullptr, browser.box);
+  browser.box->SetControlTitle(L"http://typed.test/");
+
+  // Nothing open and the focus elsewhere: nothing happens.
+  EXPECT_EQ(0, browser.Send(L"combo.url", 13, VK_RETURN));
+  EXPECT_EQ(0, browser.tabs->GetItemCount());
+
+  // A pick from the list needs no focus; with no tab it opens a blank one first.
+  EXPECT_EQ(1, browser.Send(L"combo.url", 16));
+  ASSERT_EQ(1, browser.tabs->GetItemCount());
+  ASSERT_EQ(1u, browser.engine.ViewCount());
+  EXPECT_THAT(browser.engine.View(0)->JournalOf({L"loadURL"}),
+              ElementsAre(L"loadURL()", L"loadURL(http://typed.test/)"));
+
+  // Selecting the new tab showed its page's address, which it has not announced yet.
+  EXPECT_EQ(L"", browser.BoxTitle());
+  browser.box->SetControlTitle(L"http://typed.test/");
+  browser.dialog->SetFocusControl(browser.box);
+  EXPECT_EQ(0, browser.Send(L"combo.url", 13, 'A'));
+  EXPECT_EQ(1, browser.Send(L"combo.url", 13, VK_RETURN));
+  EXPECT_EQ(1, browser.tabs->GetItemCount());
+  EXPECT_THAT(browser.engine.View(0)->JournalOf({L"loadURL"}),
+              ElementsAre(L"loadURL()", L"loadURL(http://typed.test/)",
+                          L"loadURL(http://typed.test/)"));
+}
+
+TEST(CTavHandlerMainWindow, ATemplateThatAddsNoTabLeavesTheOpenPagesAlone) {
+  // A named tab is added once: the second load adds nothing.
+  const std::string named = std::string(kWkePage).replace(std::string(kWkePage).find("<tab "),
+                                                          5, "<tab name=\"only\" ");
+  BrowserWindow browser(named.c_str());
+  ASSERT_NE(nullptr, browser.tabs);
+  browser.handler->OpenNewTab(L"First", L"http://a.test/");
+  browser.handler->OpenNewTab(L"Second", L"http://b.test/");
+  ASSERT_EQ(1, browser.tabs->GetItemCount());
+  EXPECT_EQ(L"First", browser.TabText(0));
+  ASSERT_EQ(1u, browser.engine.ViewCount());
+  EXPECT_THAT(browser.engine.View(0)->JournalOf({L"loadURL"}),
+              ElementsAre(L"loadURL(http://a.test/)"));
+  EXPECT_THAT(browser.system.Log(), testing::HasSubstr("tab_webwke added no tab"));
+}
