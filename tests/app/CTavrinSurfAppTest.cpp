@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cwchar>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -30,8 +32,9 @@ struct ProgramRun {
   std::string errorOutput;
 };
 
-// Runs the program with its standard error on a pipe and waits for it to end.
-ProgramRun RunProgram(const std::wstring& program) {
+// Runs the program with its standard error on a pipe and waits for it to end; its process id
+// goes to startedId, when given, as soon as it runs.
+ProgramRun RunProgram(const std::wstring& program, std::atomic<DWORD>* startedId = nullptr) {
   ProgramRun run;
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -46,6 +49,7 @@ ProgramRun RunProgram(const std::wstring& program) {
   BOOL started = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0,
                                 nullptr, nullptr, &startup, &process);
   CloseHandle(writeEnd);
+  if (started && startedId) *startedId = process.dwProcessId;
   if (started) {
     char buffer[512];
     DWORD got = 0;
@@ -59,6 +63,32 @@ ProgramRun RunProgram(const std::wstring& program) {
   }
   CloseHandle(readEnd);
   return run;
+}
+
+struct WindowSearch {
+  DWORD processId;
+  LPCWSTR title;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<WindowSearch*>(lParam);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
+  wchar_t text[64] = {};
+  GetWindowTextW(window, text, 64);
+  if (wcscmp(text, search->title) != 0) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The visible top-level window of that process with that title; null while there is none. Other
+// tests run programs of the same title beside this one.
+HWND VisibleWindowOf(DWORD processId, LPCWSTR title) {
+  WindowSearch search = {processId, title, nullptr};
+  EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 }  // namespace
@@ -101,24 +131,32 @@ TEST(CTavrinSurfApp, WithoutAMainDialogStartUpEndsAndReleasesTheSystem) {
   EXPECT_EQ(L"gdiplus-shutdown", g_steps.back());
 }
 
-TEST(TavrinSurfProgram, OpensItsMainWindowAndEndsWhenItIsClosed) {
+TEST(TavrinSurfProgram, OpensItsMainWindowHandsALaterStartOverAndEndsWhenItIsClosed) {
   std::wstring program = ProgramBesideTests();
   std::wstring log = program.substr(0, program.rfind(L'\\') + 1) + L"TavrinSurf.log";
   DeleteFileW(log.c_str());
-  // Closing the window the way the system does (WM_CLOSE) once it is there ends the program.
-  std::thread closer([] {
+  // Once the window is there, a second start hands over to it and ends by itself, and the
+  // window stays; closing it the way the system does (WM_CLOSE) then ends the program.
+  ProgramRun second;
+  bool stayed = false;
+  std::atomic<DWORD> first{0};
+  std::thread closer([&] {
     for (int i = 0; i < 300; ++i) {
-      HWND window = FindWindowW(nullptr, L"TavrinSurf");
-      if (window && IsWindowVisible(window)) {
+      HWND window = first ? VisibleWindowOf(first, L"TavrinSurf") : nullptr;
+      if (window) {
+        second = RunProgram(program);
+        stayed = IsWindow(window) != FALSE;
         PostMessageW(window, WM_CLOSE, 0, 0);
         return;
       }
       Sleep(100);
     }
   });
-  ProgramRun run = RunProgram(program);
+  ProgramRun run = RunProgram(program, &first);
   closer.join();
   EXPECT_EQ(0u, run.exitCode) << run.errorOutput;
+  EXPECT_EQ(0u, second.exitCode) << "the second start ended by itself: " << second.errorOutput;
+  EXPECT_TRUE(stayed) << "the first window is still there after the hand-over";
 
   // The package beside the program switches the log on: this run's lines are the last ones.
   std::ifstream file(log.c_str(), std::ios::binary);

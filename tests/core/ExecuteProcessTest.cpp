@@ -69,7 +69,9 @@ TEST(ExecuteProcess, NamesOutsideTheProgramsAndSystemFoldersAreNotStarted) {
   for (const auto& test : kCases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(test.file)));
     EXPECT_FALSE(TavSystem::ExecuteProcess(test.file, L"", FALSE, FALSE));
-    if (test.logged) EXPECT_THAT(system.Log(), HasSubstr(test.logged));
+    if (test.logged) {
+      EXPECT_THAT(system.Log(), HasSubstr(test.logged));
+    }
   }
   wchar_t folder[MAX_PATH] = {};
   GetSystemDirectoryW(folder, MAX_PATH);
