@@ -6,20 +6,9 @@
 #include "controls/hosted/CActiveXEnum.h"
 #include "controls/hosted/CActiveXFrameWnd.h"
 #include "controls/hosted/CActiveXWnd.h"
+#include "controls/hosted/ComRelease.h"
 #include "controls/hosted/CTavActiveX.h"
 #include "core/TavSystem.h"
-
-namespace {
-
-template <typename Interface>
-void ReleaseInto(Interface*& pointer) {
-  if (!pointer) return;
-  Interface* old = pointer;
-  pointer = nullptr;
-  old->Release();
-}
-
-}  // namespace
 
 CActiveXCtrl::CActiveXCtrl() = default;
 

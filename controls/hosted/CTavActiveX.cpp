@@ -3,18 +3,11 @@
 #include <shlwapi.h>
 
 #include "controls/hosted/CActiveXCtrl.h"
+#include "controls/hosted/ComRelease.h"
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
 
 namespace {
-
-template <typename Interface>
-void ReleaseInto(Interface*& pointer) {
-  if (!pointer) return;
-  Interface* old = pointer;
-  pointer = nullptr;
-  old->Release();
-}
 
 HRESULT LoadingResult(BOOL loading) {
   return loading ? 1 : 0;

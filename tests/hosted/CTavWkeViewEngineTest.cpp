@@ -18,12 +18,13 @@
 
 #include "app/WkeViewFactory.h"
 #include "controls/hosted/CTavWkeView.h"
-#include "core/CTavHandler.h"
 #include "core/TavSystem.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PageNoticeHandler.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TypedKey.h"
 #include "tests/wke/EngineView.h"
 #include "windows/CDlgBase.h"
 
@@ -41,30 +42,6 @@ const DWORD kLoadMs = 20000;
 const wchar_t kErrorTitle[] = L"Page cannot be shown";
 
 using DialogPtr = std::unique_ptr<CDlgBase>;
-
-// Every page notification, with its text copied while it is valid.
-class PageHandler : public CTavHandler {
- public:
-  struct Page {
-    WPARAM kind;
-    std::wstring text;
-  };
-  LRESULT OnTavMessage(UINT, CString, UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg == NOTIFY_WEBVIEW) {
-      pages.push_back({wParam, lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"<null>"});
-    }
-    return 0;
-  }
-  // The texts told with the kind, in order.
-  std::vector<std::wstring> Told(WPARAM kind) const {
-    std::vector<std::wstring> texts;
-    for (const Page& page : pages) {
-      if (page.kind == kind) texts.push_back(page.text);
-    }
-    return texts;
-  }
-  std::vector<Page> pages;
-};
 
 std::wstring Escaped(const std::wstring& text) {
   std::wstring escaped;
@@ -154,22 +131,6 @@ void Click(HWND window, POINT at) {
   MessagePump::Drain();
 }
 
-LPARAM KeyParam(UINT key, bool up) {
-  const UINT scan = ::MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
-  LPARAM lParam = 1 | (scan << 16);
-  if (up) lParam |= (1u << 30) | (1u << 31);
-  return lParam;
-}
-
-// One press and release, as the keyboard brings them, through the thread's loop (which makes
-// the characters of the press).
-void Type(HWND window, UINT key) {
-  ::PostMessageW(window, WM_KEYDOWN, key, KeyParam(key, false));
-  MessagePump::Drain();
-  ::PostMessageW(window, WM_KEYUP, key, KeyParam(key, true));
-  MessagePump::Drain();
-}
-
 // A dialog of the program's own control type on the real engine, in its corner of the screen.
 // The page notifications reach the handler; the log takes every level. The url given is the
 // element's attribute: a page loaded that fast may be taken over while the dialog is made,
@@ -184,7 +145,7 @@ class EngineDialog {
     ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     control = dynamic_cast<CTavWkeView*>(dialog->FindControl(L"web"));
-    handler = new PageHandler;  // owned by the system
+    handler = new PageNoticeHandler;  // owned by the system
     TavSystem::RegisterHandler(dialog.get(), handler, L"", FALSE);
   }
   // Navigates once the handler listens.
@@ -218,7 +179,7 @@ class EngineDialog {
   DialogTestSystem system;
   DialogPtr dialog;
   CTavWkeView* control = nullptr;  // owned by the dialog
-  PageHandler* handler = nullptr;  // owned by the system
+  PageNoticeHandler* handler = nullptr;  // owned by the system
 };
 
 }  // namespace
@@ -342,12 +303,12 @@ TEST(CTavWkeViewEngine, TypedKeysThroughTheDialogLoopActOncePerKey) {
                {VK_SPACE, page}, {VK_DOWN, 40}, {VK_HOME, -(2 * page + 40)}};
   for (const Case& c : cases) {
     const int before = view->scrollY();
-    Type(web.Child(), c.key);
+    TypedKey::Type(web.Child(), c.key);
     EXPECT_EQ(c.scrolled, view->scrollY() - before) << "key 0x" << std::hex << c.key;
   }
   // The scrolls reached the screen: back at the top it shows what it showed first.
   EXPECT_EQ(0, DifferingPixels(top, ScreenOf(web.Child())));
-  Type(web.Child(), VK_SPACE);
+  TypedKey::Type(web.Child(), VK_SPACE);
   EXPECT_GT(DifferingPixels(top, ScreenOf(web.Child())), 0);
 }
 
@@ -460,7 +421,7 @@ TEST(CTavWkeViewEngine, TenMegabytePageShowsWithBoundedMemory) {
     EXPECT_GT(InkPixels(ScreenOf(web.Child())), 0);
     // The end of the page shows too, within the dialog's loop.
     web.dialog->SetFocusControl(web.control);
-    Type(web.Child(), VK_END);
+    TypedKey::Type(web.Child(), VK_END);
     EXPECT_GT(web.control->GetView()->scrollY(), 100000);
     EXPECT_GT(InkPixels(ScreenOf(web.Child())), 0);
     EXPECT_LT(CommittedBytes() - before, 15 * pageBytes);

@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "app/WkeViewFactory.h"
-#include "core/CTavHandler.h"
 #include "core/TavSystem.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/FakeWkeEngine.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PageNoticeHandler.h"
+#include "tests/support/TypedKey.h"
 #include "windows/CDlgBase.h"
 
 using testing::ElementsAre;
@@ -34,22 +35,6 @@ const DWORD kBackground = 0x336699;
 const wchar_t kViewClass[] = L"class::wkeWebView";
 
 using DialogPtr = std::unique_ptr<CDlgBase>;
-
-// Every page notification, with its text copied while it is valid.
-class PageHandler : public CTavHandler {
- public:
-  struct Page {
-    WPARAM kind;
-    std::wstring text;
-  };
-  LRESULT OnTavMessage(UINT, CString, UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg == NOTIFY_WEBVIEW) {
-      pages.push_back({wParam, lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"<null>"});
-    }
-    return 0;
-  }
-  std::vector<Page> pages;
-};
 
 std::wstring DialogWith(const std::wstring& attributes) {
   return LR"(<?xml version="1.0" encoding="utf-8"?>
@@ -75,7 +60,7 @@ class WebDialog {
     ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     control = dynamic_cast<CTavWkeView*>(dialog->FindControl(L"web"));
-    handler = new PageHandler;  // owned by the system
+    handler = new PageNoticeHandler;  // owned by the system
     TavSystem::RegisterHandler(dialog.get(), handler, L"", FALSE);
   }
   HWND Window() const { return dialog ? dialog->GetSafeHwnd() : nullptr; }
@@ -86,7 +71,7 @@ class WebDialog {
   DialogTestSystem system;
   DialogPtr dialog;
   CTavWkeView* control = nullptr;  // owned by the dialog
-  PageHandler* handler = nullptr;  // owned by the system
+  PageNoticeHandler* handler = nullptr;  // owned by the system
 };
 
 CRect ChildRectInClient(HWND child, HWND dialog) {
@@ -94,23 +79,6 @@ CRect ChildRectInClient(HWND child, HWND dialog) {
   ::GetWindowRect(child, &rect);
   ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
   return CRect(rect);
-}
-
-// A key message as the keyboard would bring it: its scan code in the lParam.
-LPARAM KeyParam(UINT key, bool up) {
-  const UINT scan = ::MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
-  LPARAM lParam = 1 | (scan << 16);
-  if (up) lParam |= (1u << 30) | (1u << 31);
-  return lParam;
-}
-
-// Posts one press and release of the key to the window and lets the thread's loop handle them
-// as it handles a user's keys.
-void Type(HWND window, UINT key) {
-  ::PostMessageW(window, WM_KEYDOWN, key, KeyParam(key, false));
-  MessagePump::Drain();
-  ::PostMessageW(window, WM_KEYUP, key, KeyParam(key, true));
-  MessagePump::Drain();
 }
 
 void SetKeyDown(UINT key, bool down) {
@@ -427,7 +395,7 @@ TEST(CTavWkeView, TypedKeysGiveOneKeyDownEachAndCharactersOnlyFromTheSystem) {
   };
   for (const Case& c : cases) {
     view->ClearJournal();
-    Type(child, c.key);
+    TypedKey::Type(child, c.key);
     EXPECT_EQ(c.heard, view->JournalOf({L"keyDown", L"keyPress", L"keyUp"}))
         << "key 0x" << std::hex << c.key;
   }
@@ -435,7 +403,7 @@ TEST(CTavWkeView, TypedKeysGiveOneKeyDownEachAndCharactersOnlyFromTheSystem) {
   // With Shift held the system gives the shifted character, once.
   SetKeyDown(VK_SHIFT, true);
   view->ClearJournal();
-  Type(child, '2');
+  TypedKey::Type(child, '2');
   SetKeyDown(VK_SHIFT, false);
   EXPECT_THAT(view->JournalOf({L"keyPress"}), ElementsAre(L"keyPress(0x40,0x0,0)"));
   EXPECT_EQ(0, view->callsAfterDestroy);
@@ -452,8 +420,8 @@ TEST(CTavWkeView, EnterAndEscapeReachThePageOnlyAsTheFocusControl) {
   ASSERT_EQ(web.control, web.dialog->GetFocusControl());
 
   view->ClearJournal();
-  Type(child, VK_RETURN);
-  Type(child, VK_ESCAPE);
+  TypedKey::Type(child, VK_RETURN);
+  TypedKey::Type(child, VK_ESCAPE);
   EXPECT_THAT(view->JournalOf({L"keyDown", L"keyPress"}),
               ElementsAre(L"keyPress(0xD,0x0,0)", L"keyPress(0x1B,0x0,0)"));
 
@@ -465,7 +433,7 @@ TEST(CTavWkeView, EnterAndEscapeReachThePageOnlyAsTheFocusControl) {
   web.dialog->SetFocusControl(nullptr);
   EXPECT_EQ(nullptr, web.dialog->GetFocusControl());
   EXPECT_FALSE(web.control->OnControlKeyDown(VK_RETURN, 1, 0));
-  Type(web.Window(), VK_RETURN);
+  TypedKey::Type(web.Window(), VK_RETURN);
   EXPECT_THAT(view->JournalOf({L"keyPress"}), IsEmpty());
 }
 
