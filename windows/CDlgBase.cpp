@@ -1418,8 +1418,7 @@ BOOL CDlgBase::OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL s
     delete popup;  // handed over, and never created, so it is still ours
     return FALSE;
   }
-  m_openPopup = popup;
-  m_openPopupSerial = popup->GetSerial();
+  KeepPopup(popup);
   if (show) popup->ShowWindow(SW_SHOW);
   return TRUE;
 }

@@ -805,8 +805,7 @@ BOOL CControlBase::OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BO
     delete popup;  // handed over, and never created, so it is still ours
     return FALSE;
   }
-  m_popup = popup;
-  m_popupSerial = popup->GetSerial();
+  KeepPopup(popup);
   if (show) popup->ShowWindow(SW_SHOW);
   return TRUE;
 }

@@ -212,3 +212,17 @@ void CControlBaseFont::DrawTitleText(Gdiplus::Graphics& graphics, const CString&
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
   graphics.DrawString(text, text.GetLength(), font, layout, &format, &brush);
 }
+
+BOOL CControlBaseFont::TrackControlFocus(BOOL focus, BOOL& focused) {
+  CControlBaseFont::SetControlFocus(focus);
+  if (IsControlVisible() && !m_disabled) {
+    focused = focus;
+    UpdateControl(TRUE);
+    return TRUE;
+  }
+  if (!focus && focused) {
+    focused = FALSE;
+    UpdateControl(TRUE);
+  }
+  return FALSE;
+}

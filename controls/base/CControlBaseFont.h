@@ -74,6 +74,11 @@ class CControlBaseFont : public CControlBase {
   // Writes text in the control's font and alignment, as every control writes its titles.
   void DrawTitleText(Gdiplus::Graphics& graphics, const CString& text, const CRect& box,
                      Gdiplus::Color color) const;
+  // Tells the base of the focus change and keeps the control's focus flag, repainting it.
+  // A visible, enabled control takes the flag and answers TRUE; any other control only drops
+  // a flag it holds: one kept through the loss would let Space act on it later, while another
+  // control has the focus.
+  BOOL TrackControlFocus(BOOL focus, BOOL& focused);
 
   CString m_title;  // at most kMaxTitleLength characters
   CString m_fontFace;

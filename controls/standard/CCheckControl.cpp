@@ -190,19 +190,7 @@ void CCheckControl::SetControlDisable(BOOL disabled) {
 }
 
 BOOL CCheckControl::SetControlFocus(BOOL focus) {
-  CControlBaseFont::SetControlFocus(focus);
-  if (IsControlVisible() && !m_disabled) {
-    m_focused = focus;
-    UpdateControl(TRUE);
-    return TRUE;
-  }
-  // A focus flag kept through the loss would let Space change this control later, while
-  // another control has the focus.
-  if (!focus && m_focused) {
-    m_focused = FALSE;
-    UpdateControl(TRUE);
-  }
-  return FALSE;
+  return TrackControlFocus(focus, m_focused);
 }
 
 BOOL CCheckControl::OnControlMouseMove(UINT, CPoint point) {

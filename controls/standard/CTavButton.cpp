@@ -342,19 +342,7 @@ void CTavButton::SetControlDisable(BOOL disabled) {
 }
 
 BOOL CTavButton::SetControlFocus(BOOL focus) {
-  CControlBaseFont::SetControlFocus(focus);
-  if (IsControlVisible() && !m_disabled) {
-    m_focused = focus;
-    UpdateControl(TRUE);
-    return TRUE;
-  }
-  // A focus flag kept through the loss would let Space click this button later, while
-  // another control has the focus.
-  if (!focus && m_focused) {
-    m_focused = FALSE;
-    UpdateControl(TRUE);
-  }
-  return FALSE;
+  return TrackControlFocus(focus, m_focused);
 }
 
 BOOL CTavButton::OnControlMouseMove(UINT, CPoint point) {
