@@ -60,14 +60,8 @@ BOOL CALLBACK CollectReceiver(HWND window, LPARAM list) {
   if (InstanceHandOver::IsReceiver(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
   return TRUE;
 }
-}  // namespace
 
-UINT InstanceHandOver::Message() {
-  static const UINT message = RegisterWindowMessageW(kMessageName);
-  return message;
-}
-
-CString InstanceHandOver::UserSid() {
+CString ReadUserSid() {
   HANDLE token = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return CString();
   OwnedHandle owner(token);
@@ -84,9 +78,21 @@ CString InstanceHandOver::UserSid() {
   LocalFree(text);
   return sid;
 }
+}  // namespace
+
+UINT InstanceHandOver::Message() {
+  static const UINT message = RegisterWindowMessageW(kMessageName);
+  return message;
+}
+
+CString InstanceHandOver::UserSid() {
+  // A process's user does not change: the token is read once, not for every name and rule.
+  static const CString sid = ReadUserSid();
+  return sid;
+}
 
 CString InstanceHandOver::SessionName(const CString& base) {
-  static const CString sid = UserSid();
+  const CString sid = UserSid();
   if (sid.IsEmpty()) {
     TavSystem::LogEvent(4, L"The user's SID cannot be read; %s is named for the session only",
                         base);
