@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/OwnedHandle.h"
 #include "core/TavSystem.h"
 
 namespace {
@@ -12,21 +13,6 @@ const wchar_t kMappingBase[] = L"DF034858-1608-4147-0604-4A0CD86F6C9F";
 const wchar_t kMessageName[] = L"##TAVRIN_APPLICATION##";
 // The window property that marks a receiver of the hand-over.
 const wchar_t kReceiverProperty[] = L"TavrinInstanceReceiver";
-
-// Owns a kernel handle.
-class OwnedHandle {
- public:
-  explicit OwnedHandle(HANDLE handle) : m_handle(handle) {}
-  ~OwnedHandle() {
-    if (m_handle) CloseHandle(m_handle);
-  }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  HANDLE get() const { return m_handle; }
-
- private:
-  HANDLE m_handle;
-};
 
 // Owns a mapped view.
 class MappedView {
