@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/OwnedHandle.h"
 #include "core/TavSystem.h"
 
 namespace {
@@ -12,21 +13,6 @@ const wchar_t kMappingBase[] = L"DF034858-1608-4147-0604-4A0CD86F6C9F";
 const wchar_t kMessageName[] = L"##TAVRIN_APPLICATION##";
 // The window property that marks a receiver of the hand-over.
 const wchar_t kReceiverProperty[] = L"TavrinInstanceReceiver";
-
-// Owns a kernel handle.
-class OwnedHandle {
- public:
-  explicit OwnedHandle(HANDLE handle) : m_handle(handle) {}
-  ~OwnedHandle() {
-    if (m_handle) CloseHandle(m_handle);
-  }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  HANDLE get() const { return m_handle; }
-
- private:
-  HANDLE m_handle;
-};
 
 // Owns a mapped view.
 class MappedView {
@@ -60,14 +46,8 @@ BOOL CALLBACK CollectReceiver(HWND window, LPARAM list) {
   if (InstanceHandOver::IsReceiver(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
   return TRUE;
 }
-}  // namespace
 
-UINT InstanceHandOver::Message() {
-  static const UINT message = RegisterWindowMessageW(kMessageName);
-  return message;
-}
-
-CString InstanceHandOver::UserSid() {
+CString ReadUserSid() {
   HANDLE token = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return CString();
   OwnedHandle owner(token);
@@ -84,9 +64,21 @@ CString InstanceHandOver::UserSid() {
   LocalFree(text);
   return sid;
 }
+}  // namespace
+
+UINT InstanceHandOver::Message() {
+  static const UINT message = RegisterWindowMessageW(kMessageName);
+  return message;
+}
+
+CString InstanceHandOver::UserSid() {
+  // A process's user does not change: the token is read once, not for every name and rule.
+  static const CString sid = ReadUserSid();
+  return sid;
+}
 
 CString InstanceHandOver::SessionName(const CString& base) {
-  static const CString sid = UserSid();
+  const CString sid = UserSid();
   if (sid.IsEmpty()) {
     TavSystem::LogEvent(4, L"The user's SID cannot be read; %s is named for the session only",
                         base);

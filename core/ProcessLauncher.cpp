@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "core/OwnedHandle.h"
 #include "core/TavSystem.h"
 
 namespace {
@@ -12,23 +13,6 @@ ProcessLauncher::Seam& CurrentSeam() {
   static ProcessLauncher::Seam seam;  // UI thread only
   return seam;
 }
-
-// Owns a process handle until the launch is over.
-class ProcessHandle {
- public:
-  explicit ProcessHandle(HANDLE handle) : m_handle(handle) {}
-  ~ProcessHandle() {
-    if (m_handle) CloseHandle(m_handle);
-  }
-  ProcessHandle(const ProcessHandle&) = delete;
-  ProcessHandle& operator=(const ProcessHandle&) = delete;
-  void Wait() const {
-    if (m_handle) WaitForSingleObject(m_handle, INFINITE);
-  }
-
- private:
-  HANDLE m_handle;
-};
 }  // namespace
 
 BOOL ProcessLauncher::Launch(const LaunchRequest& request) {
@@ -114,7 +98,7 @@ BOOL ProcessLauncher::Execute(const CString& file, const CString& parameters,
     CloseHandle(created.hThread);
     process = created.hProcess;
   }
-  ProcessHandle owner(process);
-  if (wait) owner.Wait();
+  const OwnedHandle owner(process);
+  if (wait && owner.IsOpen()) WaitForSingleObject(owner.get(), INFINITE);
   return TRUE;
 }
