@@ -2,9 +2,7 @@
 // against parsing the same XML with pugixml and walking every element and attribute. The decode
 // of the buttons' strip, which only a dialog opened first pays, is measured on its own.
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
 
-#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -15,6 +13,7 @@
 #include "bench/support/SamplingProfiler.h"
 #include "bench/support/Stopwatch.h"
 #include "bench/support/ThreadWindow.h"
+#include "bench/support/XmlFloor.h"
 #include "core/ImageHelpers.h"
 #include "core/TavSystem.h"
 
@@ -28,27 +27,6 @@ struct Size {
   int iterations;  // fixed, so that each size's dialog is built for measuring only
 };
 const Size kSizes[] = {{100, 20}, {1000, 10}, {5000, 3}};
-
-// Every element and attribute visited, their names and values read.
-size_t Walk(const pugi::xml_node& node) {
-  size_t touched = std::wcslen(node.name());
-  for (const pugi::xml_attribute& attribute : node.attributes()) {
-    touched += std::wcslen(attribute.name()) + std::wcslen(attribute.value());
-  }
-  for (const pugi::xml_node& child : node.children()) {
-    if (child.type() == pugi::node_element) touched += Walk(child);
-  }
-  return touched;
-}
-
-// The parse and walk of the dialog's XML; FALSE when it does not parse.
-bool ParseAndWalk(const BYTE* bytes, DWORD size) {
-  const unsigned int options = pugi::parse_default & ~pugi::parse_wconv_attribute;
-  pugi::xml_document document;
-  if (!document.load_buffer(bytes, size, options, pugi::encoding_utf8)) return false;
-  benchmark::DoNotOptimize(Walk(document.document_element()));
-  return true;
-}
 
 // The image work a build has to do when the strip is not decoded yet: one decode, which every
 // button then shares.
@@ -91,7 +69,7 @@ void DialogBuild(benchmark::State& state) {
     MessagePump::Drain();
 
     watch.Restart();
-    if (!ParseAndWalk(xml, xmlSize)) return state.SkipWithError("the XML does not parse");
+    if (!XmlFloor::ParseAndWalk(xml, xmlSize)) return state.SkipWithError("the XML does not parse");
     floor += watch.Seconds();
 
     watch.Restart();

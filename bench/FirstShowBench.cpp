@@ -3,9 +3,7 @@
 // initialisation) is a side, so the paint's share is the difference; the floor is the pugixml
 // parse and walk of the same XML.
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
 
-#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -16,6 +14,7 @@
 #include "bench/support/SamplingProfiler.h"
 #include "bench/support/Stopwatch.h"
 #include "bench/support/ThreadWindow.h"
+#include "bench/support/XmlFloor.h"
 #include "core/TavSystem.h"
 
 namespace {
@@ -27,25 +26,6 @@ struct Size {
   int iterations;
 };
 const Size kSizes[] = {{1000, 5}, {5000, 3}, {20000, 2}};
-
-size_t Walk(const pugi::xml_node& node) {
-  size_t touched = std::wcslen(node.name());
-  for (const pugi::xml_attribute& attribute : node.attributes()) {
-    touched += std::wcslen(attribute.name()) + std::wcslen(attribute.value());
-  }
-  for (const pugi::xml_node& child : node.children()) {
-    if (child.type() == pugi::node_element) touched += Walk(child);
-  }
-  return touched;
-}
-
-bool ParseAndWalk(const BYTE* bytes, DWORD size) {
-  const unsigned int options = pugi::parse_default & ~pugi::parse_wconv_attribute;
-  pugi::xml_document document;
-  if (!document.load_buffer(bytes, size, options, pugi::encoding_utf8)) return false;
-  benchmark::DoNotOptimize(Walk(document.document_element()));
-  return true;
-}
 
 void FirstShow(benchmark::State& state) {
   BenchSystem system;
@@ -76,7 +56,7 @@ void FirstShow(benchmark::State& state) {
     MessagePump::Drain();
 
     watch.Restart();
-    if (!ParseAndWalk(xml, xmlSize)) return state.SkipWithError("the XML does not parse");
+    if (!XmlFloor::ParseAndWalk(xml, xmlSize)) return state.SkipWithError("the XML does not parse");
     floor += watch.Seconds();
   }
   state.counters["floor"] = BenchTable::Side(floor);
