@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/OwnedHandle.h"
 #include "platform/mfc/CWinApp.h"
 
 namespace {
@@ -51,22 +52,6 @@ class GlobalLockGuard {
   void* m_data = nullptr;
 };
 
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : m_handle(handle) {}
-  ~FileHandle() {
-    if (IsOpen()) CloseHandle(m_handle);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-
-  bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
-  HANDLE Get() const { return m_handle; }
-
- private:
-  HANDLE m_handle = INVALID_HANDLE_VALUE;
-};
-
 struct ComRelease {
   void operator()(IUnknown* object) const { object->Release(); }
 };
@@ -101,11 +86,11 @@ StreamPtr StreamOverCopy(const void* bytes, SIZE_T size) {
 // The file is read whole and closed again, so it is never kept open while the image lives.
 StreamPtr StreamOverFile(LPCWSTR path) {
   if (!path || !*path) return StreamPtr();
-  FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  OwnedHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) return StreamPtr();
   LARGE_INTEGER length;
-  if (!GetFileSizeEx(file.Get(), &length)) return StreamPtr();
+  if (!GetFileSizeEx(file.get(), &length)) return StreamPtr();
   if (length.QuadPart <= 0 || length.QuadPart > MAXDWORD) return StreamPtr();
   const DWORD size = static_cast<DWORD>(length.QuadPart);
   GlobalBlock block(size);
@@ -116,7 +101,7 @@ StreamPtr StreamOverFile(LPCWSTR path) {
     DWORD done = 0;
     while (done < size) {
       DWORD read = 0;
-      if (!ReadFile(file.Get(), lock.Data() + done, size - done, &read, nullptr) || read == 0) {
+      if (!ReadFile(file.get(), lock.Data() + done, size - done, &read, nullptr) || read == 0) {
         return StreamPtr();
       }
       done += read;
