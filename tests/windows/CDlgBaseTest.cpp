@@ -31,6 +31,7 @@
 #include "tests/support/ScheduledCall.h"
 #include "tests/support/TestImageFile.h"
 #include "tests/support/TickMessageCounter.h"
+#include "tests/support/ThreadWindows.h"
 #include "controls/standard/CTavPicture.h"
 #include "windows/CWndShadow.h"
 
@@ -1166,16 +1167,9 @@ CSize TemplateWindowSize() {
   return CSize(made.right - made.left, made.bottom - made.top);
 }
 
-BOOL CALLBACK CountWindow(HWND, LPARAM counter) {
-  ++*reinterpret_cast<int*>(counter);
-  return TRUE;
-}
-
 // Counts the top-level windows of this thread: a dialog that is refused leaves none behind.
 int ThreadWindowCount() {
-  int count = 0;
-  ::EnumThreadWindows(::GetCurrentThreadId(), &CountWindow, reinterpret_cast<LPARAM>(&count));
-  return count;
+  return static_cast<int>(ThreadWindows::All().size());
 }
 
 }  // namespace

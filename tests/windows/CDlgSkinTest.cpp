@@ -19,6 +19,7 @@
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestRegistryKey.h"
+#include "tests/support/ThreadWindows.h"
 #include "windows/CDlgBase.h"
 
 using testing::HasSubstr;
@@ -78,8 +79,9 @@ std::string ChooserXml(bool withMarker) {
 <popup width="200" height="140" autoclose="0">
   <button name="skin.button.image" pos="10,6,50,26" title="P"/>
   <button name="skin.button.color" pos="50,6,90,26" title="C"/>)" +
-         std::string(withMarker ? R"(<rect name="skin.pic.select" pos="20,28,40,31" color="FF00FF"/>)"
-                                : "") +
+         std::string(withMarker
+                         ? R"(<rect name="skin.pic.select" pos="20,28,40,31" color="FF00FF"/>)"
+                         : "") +
          R"(<selectbox name="skin.box.image" pos="10,40,190,100" col="3" row="1" crselect="255,255,0">
     <item image="skin:SKIN_PIC_1"/><item image="skin:SKIN_PIC_2"/>
   </selectbox>
@@ -129,10 +131,7 @@ void Click(HWND window, int x, int y) {
 
 // The visible popup that the dialog owns, or null.
 CDlgSkin* ChooserOf(CDlgBase& dialog) {
-  for (HWND window = ::GetTopWindow(nullptr); window; window = ::GetWindow(window, GW_HWNDNEXT)) {
-    if (::GetWindow(window, GW_OWNER) != dialog.GetSafeHwnd() || !::IsWindowVisible(window)) {
-      continue;
-    }
+  for (HWND window : ThreadWindows::OwnedBy(dialog.GetSafeHwnd(), true)) {
     if (auto* chooser = dynamic_cast<CDlgSkin*>(CWnd::FromHandlePermanent(window))) return chooser;
   }
   return nullptr;
@@ -176,11 +175,8 @@ TEST(CDlgSkin, OpensUnderTheSkinButtonFromTheDialogsXmlEntry) {
   Click(dialog->GetSafeHwnd(), 220, 20);
   MessagePump::Drain();
   int choosers = 0;
-  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
-    if (::GetWindow(w, GW_OWNER) == dialog->GetSafeHwnd() &&
-        dynamic_cast<CDlgSkin*>(CWnd::FromHandlePermanent(w))) {
-      ++choosers;
-    }
+  for (HWND w : ThreadWindows::OwnedBy(dialog->GetSafeHwnd())) {
+    if (dynamic_cast<CDlgSkin*>(CWnd::FromHandlePermanent(w))) ++choosers;
   }
   EXPECT_EQ(1, choosers);
 }

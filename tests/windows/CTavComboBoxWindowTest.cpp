@@ -25,6 +25,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/ProcessResources.h"
 #include "tests/support/TestImageFile.h"
+#include "tests/support/ThreadWindows.h"
 #include "windows/CDlgBase.h"
 #include "windows/CPopupList.h"
 
@@ -112,22 +113,9 @@ CPopupList* PressInnerButton(CDlgBase& dialog, CTavComboBox& box) {
   return box.GetOpenList();
 }
 
-struct OwnedCount {
-  HWND owner;
-  int count;
-};
-
-BOOL CALLBACK CountOwned(HWND hWnd, LPARAM lParam) {
-  auto* count = reinterpret_cast<OwnedCount*>(lParam);
-  if (::GetWindow(hWnd, GW_OWNER) == count->owner && ::IsWindowVisible(hWnd)) ++count->count;
-  return TRUE;
-}
-
 // The popups owned by the dialog's window that are visible.
 int VisibleOwnedWindows(HWND owner) {
-  OwnedCount count = {owner, 0};
-  ::EnumThreadWindows(::GetCurrentThreadId(), &CountOwned, reinterpret_cast<LPARAM>(&count));
-  return count.count;
+  return static_cast<int>(ThreadWindows::OwnedBy(owner, true).size());
 }
 
 CRect ScreenRect(HWND hWnd) {

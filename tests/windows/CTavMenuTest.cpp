@@ -18,6 +18,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/ProcessResources.h"
 #include "tests/support/RecordedLaunches.h"
+#include "tests/support/ThreadWindows.h"
 #include "windows/CDlgBase.h"
 #include "windows/CMenuItem.h"
 
@@ -85,25 +86,15 @@ void ClickOn(CDlgPopup& popup, CControlBase& control) {
   Click(popup.GetSafeHwnd(), centre.x, centre.y);
 }
 
-struct FoundMenus {
-  HWND owner;
-  std::vector<CTavMenu*> menus;
-};
-
-BOOL CALLBACK CollectMenu(HWND window, LPARAM param) {
-  auto* found = reinterpret_cast<FoundMenus*>(param);
-  if (::GetWindow(window, GW_OWNER) != found->owner) return TRUE;
-  if (auto* menu = dynamic_cast<CTavMenu*>(CWnd::FromHandlePermanent(window))) {
-    found->menus.push_back(menu);
-  }
-  return TRUE;
-}
-
 // The menus owned by the window, open now.
 std::vector<CTavMenu*> OpenMenus(HWND owner) {
-  FoundMenus found{owner, {}};
-  ::EnumThreadWindows(::GetCurrentThreadId(), &CollectMenu, reinterpret_cast<LPARAM>(&found));
-  return found.menus;
+  std::vector<CTavMenu*> menus;
+  for (HWND window : ThreadWindows::OwnedBy(owner)) {
+    if (auto* menu = dynamic_cast<CTavMenu*>(CWnd::FromHandlePermanent(window))) {
+      menus.push_back(menu);
+    }
+  }
+  return menus;
 }
 
 CTavMenu* OpenFromButton(CDlgBase& dialog) {
