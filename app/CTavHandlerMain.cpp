@@ -42,7 +42,9 @@ const VARIANT* Argument(WPARAM block, UINT index) {
   return &params->rgvarg[index];
 }
 
-CString BstrText(BSTR text) { return text ? CString(text) : CString(); }
+CString BstrText(BSTR text) {
+  return text ? CString(text) : CString();
+}
 
 // A string argument, by value or by reference; empty for any other type.
 CString StringArgument(const VARIANT* argument) {
@@ -81,15 +83,16 @@ void LogMalformedEvent(LPCWSTR event) {
 }  // namespace
 
 struct CTavHandlerMain::Row {
-  UINT controlId;      // kAny: any
+  UINT controlId;       // kAny: any
   LPCWSTR controlName;  // null: any; compared case-sensitively
-  UINT msg;            // kAny: any
-  BOOL needsRecord;    // lParam must point to something
+  UINT msg;             // kAny: any
+  BOOL needsRecord;     // lParam must point to something
   Operation operation;
   LPCWSTR operationName;
 };
 
-#define TAV_ROW(id, name, msg, record, op) {id, name, msg, record, &CTavHandlerMain::op, L## #op}
+#define TAV_ROW(id, name, msg, record, op) \
+  { id, name, msg, record, &CTavHandlerMain::op, L## #op }
 
 // A hand-over is the only event with control id 100 that names no control and carries the
 // record: a menu item whose automatic id is 100 goes on to the rows below.
@@ -135,22 +138,29 @@ LPCWSTR CTavHandlerMain::RouteName(UINT controlId, const CString& controlName, U
   return row ? row->operationName : nullptr;
 }
 
-LRESULT CTavHandlerMain::OnTavMessage(UINT controlId, CString controlName, UINT msg,
-                                      WPARAM wParam, LPARAM lParam) {
+LRESULT CTavHandlerMain::OnTavMessage(UINT controlId, CString controlName, UINT msg, WPARAM wParam,
+                                      LPARAM lParam) {
   const LRESULT base = CTavHandler::OnTavMessage(controlId, controlName, msg, wParam, lParam);
   if (base) return base;
   if (msg != kMouseMove) {
     TavSystem::LogEvent(1, L"%s::OnTavMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
                         L"CTavHandlerMain", static_cast<int>(controlId), controlName,
-                        static_cast<int>(msg), static_cast<int>(wParam),
-                        static_cast<int>(lParam));
+                        static_cast<int>(msg), static_cast<int>(wParam), static_cast<int>(lParam));
   }
   const Row* row = FindRow(controlId, controlName, msg, lParam);
   return row ? (this->*row->operation)(controlId, msg, wParam, lParam) : 0;
 }
 
+CTavHandlerMain::~CTavHandlerMain() {
+  if (m_timerId) TavSystem::RemoveAppTimerById(m_timerId);
+}
+
 void CTavHandlerMain::OnInit() {
-  if (ReadSetting(L"StartOpen") != L"last") return;
+  if (ReadSetting(L"StartOpen") == L"last") ReopenSavedPages();
+  if (!m_timerId) m_timerId = TavSystem::AddAppTimer(kTimerMs, CString(), TRUE);
+}
+
+void CTavHandlerMain::ReopenSavedPages() {
   RegistryHelper registry(m_root);
   m_restoring = TRUE;
   for (int n = 1; n <= kSavedUrls; ++n) {
@@ -207,7 +217,9 @@ CTavWebBrowserCtrl* CTavHandlerMain::GetCurrentWebBrowser() {
   return FindWebBrowser(GetCurrentPage());
 }
 
-CTavWkeView* CTavHandlerMain::GetCurrentWkeView() { return FindWkeView(GetCurrentPage()); }
+CTavWkeView* CTavHandlerMain::GetCurrentWkeView() {
+  return FindWkeView(GetCurrentPage());
+}
 
 TabItemInfo* CTavHandlerMain::FindTabByBrowserId(UINT controlId) {
   CTavTabCtrl* tabs = GetTabCtrl();

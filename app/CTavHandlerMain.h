@@ -24,9 +24,11 @@ class CTavHandlerMain : public CTavHandler {
   static constexpr int kSavedUrls = 20;
   // Page titles and opened addresses longer than this are cut.
   static constexpr int kTitleLimit = 251;
+  static constexpr UINT kTimerMs = 500;
 
   // root: where the settings live; the current user's key in the program.
   explicit CTavHandlerMain(HKEY root = HKEY_CURRENT_USER);
+  ~CTavHandlerMain() override;
 
   void SetDialog(CDlgBase* dialog) { m_dialog = dialog; }
   void OnInit() override;
@@ -60,6 +62,7 @@ class CTavHandlerMain : public CTavHandler {
   CTavComboBox* GetUrlBox() const;
   CControlBase* GetCurrentPage();
   CString ReadSetting(LPCWSTR name) const;
+  void ReopenSavedPages();
   void NavigateCurrent(const CString& address);
 
   LRESULT OnOtherInstance(UINT, UINT, WPARAM, LPARAM lParam);
@@ -79,9 +82,10 @@ class CTavHandlerMain : public CTavHandler {
   LRESULT OnProgressChange(UINT controlId, UINT, WPARAM wParam, LPARAM);
   LRESULT OnWebViewEvent(UINT controlId, UINT, WPARAM wParam, LPARAM lParam);
 
-  HKEY m_root;                   // not owned
+  HKEY m_root;  // not owned
   BackgroundSettings m_background;
   CDlgBase* m_dialog = nullptr;  // not owned
+  UINT m_timerId = 0;            // its application timer, once the dialog has initialised
   // While stored pages reopen, a page announcing its address would save a list that still
   // lacks the pages not yet loaded.
   BOOL m_restoring = FALSE;
