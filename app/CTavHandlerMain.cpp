@@ -156,20 +156,28 @@ CTavHandlerMain::~CTavHandlerMain() {
 }
 
 void CTavHandlerMain::OnInit() {
-  if (ReadSetting(L"StartOpen") == L"last") ReopenSavedPages();
+  // A browser that starts with no page at all is of no use: the home page opens unless the
+  // user chose to start with nothing, and after "last" when nothing was saved.
+  const CString start = ReadSetting(L"StartOpen");
+  const int reopened = start == L"last" ? ReopenSavedPages() : 0;
+  if (start != L"none" && reopened == 0) OpenNewTab(CString(), kHomePage);
   if (!m_timerId) m_timerId = TavSystem::AddAppTimer(kTimerMs, CString(), TRUE);
 }
 
-void CTavHandlerMain::ReopenSavedPages() {
+int CTavHandlerMain::ReopenSavedPages() {
   RegistryHelper registry(m_root);
   m_restoring = TRUE;
+  int reopened = 0;
   for (int n = 1; n <= kSavedUrls; ++n) {
     CString name;
     name.Format(L"url%d", n);
     const CString address = registry.GetStringValue(kUrlKey, name, L"");
-    if (!address.IsEmpty()) OpenNewTab(CString(), address);
+    if (address.IsEmpty()) continue;
+    OpenNewTab(CString(), address);
+    ++reopened;
   }
   m_restoring = FALSE;
+  return reopened;
 }
 
 CString CTavHandlerMain::ReadSetting(LPCWSTR name) const {

@@ -62,7 +62,8 @@ class CTavHandlerMain : public CTavHandler {
   CTavComboBox* GetUrlBox() const;
   CControlBase* GetCurrentPage();
   CString ReadSetting(LPCWSTR name) const;
-  void ReopenSavedPages();
+  // The number of pages reopened.
+  int ReopenSavedPages();
   void NavigateCurrent(const CString& address);
 
   LRESULT OnOtherInstance(UINT, UINT, WPARAM, LPARAM lParam);

@@ -16,7 +16,10 @@ class InstanceHandOver {
  public:
   static constexpr DWORD kMappingSize = 41768;
   static constexpr UINT kControlId = 100;
-  static constexpr DWORD kTimeoutMs = 200;
+  // How long the sender waits for each receiver. The record lives in a mapping that goes with
+  // the sender's handle: a receiver reached after the sender has ended reads nothing, so a
+  // busy (not hung: those are skipped at once) receiver is given time.
+  static constexpr DWORD kTimeoutMs = 3000;
 
   // The registered message; registered on the first call, which the system makes before any
   // window exists.

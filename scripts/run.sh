@@ -6,6 +6,15 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 export WINEPREFIX=${WINEPREFIX:-$here/.wine-prefix}
+
+# Wine's system browser object renders no pages here: until the user picks an engine in the
+# options, pages open in the program's own.
+choose_engine() {
+  local key='HKCU\Software\TavrinSurf\Navix'
+  if ! wine reg query "$key" /v WebType >/dev/null 2>&1; then
+    wine reg add "$key" /v WebType /t REG_SZ /d wke /f >/dev/null 2>&1 || true
+  fi
+}
 if [ "${1:-}" != "--inside-xvfb" ]; then
   "$here/scripts/setup.sh"
   "$here/scripts/build.sh" "$build" TavrinSurf
@@ -15,6 +24,7 @@ if [ "${1:-}" != "--inside-xvfb" ]; then
   fi
   source "$here/scripts/wine-env.sh"
   wine_prepare_prefix
+  choose_engine
   cd "$build/bin"
   exec wine "$build/bin/TavrinSurf.exe" "$@"
 fi
@@ -23,6 +33,7 @@ shift
 source "$here/scripts/wine-env.sh"
 wine_prepare_prefix
 wine_start_server
+choose_engine
 cd "$build/bin"
 wine "$build/bin/TavrinSurf.exe" "$@" </dev/null &
 program=$!
