@@ -268,7 +268,19 @@ void CTavHandlerMain::OpenNewTab(const CString& title, const CString& address) {
   if (CTavWebBrowserCtrl* browser = FindWebBrowser(item->page)) browser->Navigate(address);
 }
 
+void CTavHandlerMain::ShowTabTitle(TabItemInfo& item, const CString& title) {
+  item.text = title;
+  GetTabCtrl()->RefreshItems();
+  TavSystem::LogEvent(1, L"CTavHandlerMain: a tab shows \"%s\"", title);
+}
+
+void CTavHandlerMain::ShowAddress(CTavComboBox& box, const CString& address) {
+  box.SetControlTitle(address);
+  TavSystem::LogEvent(1, L"CTavHandlerMain: the address box shows \"%s\"", address);
+}
+
 void CTavHandlerMain::NavigateCurrent(const CString& address) {
+  TavSystem::LogEvent(1, L"CTavHandlerMain: the current page opens \"%s\"", address);
   if (CTavWebBrowserCtrl* browser = GetCurrentWebBrowser()) {
     browser->Navigate(address);
     return;
@@ -360,9 +372,9 @@ LRESULT CTavHandlerMain::OnTabSelect(UINT, UINT, WPARAM, LPARAM) {
   CTavComboBox* box = GetUrlBox();
   if (!GetTabCtrl() || !box) return 0;
   if (CTavWebBrowserCtrl* browser = GetCurrentWebBrowser()) {
-    box->SetControlTitle(browser->GetLocationURL());
+    ShowAddress(*box, browser->GetLocationURL());
   } else if (CTavWkeView* view = GetCurrentWkeView()) {
-    box->SetControlTitle(view->GetURL());
+    ShowAddress(*box, view->GetURL());
   }
   if (auto* bar = dynamic_cast<CControlBase*>(GetControl(kLoadBar))) bar->SetVisible(FALSE);
   return 1;
@@ -380,8 +392,7 @@ LRESULT CTavHandlerMain::OnTitleChange(UINT controlId, UINT, WPARAM wParam, LPAR
   const CString title = CutTitle(StringArgument(Argument(wParam, 0)));
   TabItemInfo* item = FindTabByBrowserId(controlId);
   if (!item) return 1;
-  item->text = title;
-  GetTabCtrl()->RefreshItems();
+  ShowTabTitle(*item, title);
   return 1;
 }
 
@@ -392,7 +403,7 @@ LRESULT CTavHandlerMain::OnNavigateComplete(UINT controlId, UINT, WPARAM wParam,
   CTavComboBox* box = GetUrlBox();
   CTavWebBrowserCtrl* current = GetCurrentWebBrowser();
   if (!box || !item->page || !current || FindWebBrowser(item->page) != current) return 1;
-  box->SetControlTitle(address);
+  ShowAddress(*box, address);
   SaveUrlList();
   return 1;
 }
@@ -436,15 +447,14 @@ LRESULT CTavHandlerMain::OnWebViewEvent(UINT controlId, UINT, WPARAM wParam, LPA
   const auto* text = reinterpret_cast<const wchar_t*>(lParam);
   const CString value = text ? CString(text) : CString();
   if (wParam == kTitleAnnounced) {
-    item->text = value;
-    GetTabCtrl()->RefreshItems();
+    ShowTabTitle(*item, value);
     return 1;
   }
   if (wParam != kAddressAnnounced) return 1;
   CTavComboBox* box = GetUrlBox();
   CTavWkeView* current = GetCurrentWkeView();
   if (!box || !item->page || !current || FindWkeView(item->page) != current) return 1;
-  box->SetControlTitle(value);
+  ShowAddress(*box, value);
   SaveUrlList();
   return 1;
 }

@@ -65,6 +65,9 @@ class CTavHandlerMain : public CTavHandler {
   // The number of pages reopened.
   int ReopenSavedPages();
   void NavigateCurrent(const CString& address);
+  // What a tab and the address box show, with a line in the log for each change.
+  void ShowTabTitle(TabItemInfo& item, const CString& title);
+  void ShowAddress(CTavComboBox& box, const CString& address);
 
   LRESULT OnOtherInstance(UINT, UINT, WPARAM, LPARAM lParam);
   LRESULT OnSkinSetting(UINT, UINT msg, WPARAM wParam, LPARAM lParam);
