@@ -61,8 +61,8 @@ void CTavButton::SetFade(BOOL animate, int stepCount) {
 void CTavButton::SetFadeStepCount(int count) {
   // Each step is a frame of the button's size in its cache and a tick of the animation timer.
   if (count > kMaxFadeSteps) {
-    TavSystem::LogEvent(4, L"Button %s: %d fade steps are more than %d, %d are used", m_name,
-                        count, kMaxFadeSteps, kMaxFadeSteps);
+    TavSystem::LogEvent(4, L"Button %s: %d fade steps are more than %d, %d are used", m_name, count,
+                        kMaxFadeSteps, kMaxFadeSteps);
   }
   m_fadeStepCount = (std::max)(0, (std::min)(count, kMaxFadeSteps));
   if (m_fadeStep > m_fadeStepCount) m_fadeStep = m_fadeStepCount;
@@ -240,10 +240,14 @@ void CTavButton::DrawStateFace(Gdiplus::Graphics& graphics, int frame) {
   Gdiplus::Rect source;
   if (GetStripFrame(frame, source)) {
     const CRect rect = m_strip.FrameRect(frame);
+    // A surface GDI+ cannot lend as a DC is drawn through GDI+ alone.
     HDC dc = graphics.GetHDC();
-    const BOOL blended =
-        TavSystem::Instance()->GetNineGridFaces().Draw(dc, rect, m_image, source, kFrameBorder);
-    graphics.ReleaseHDC(dc);
+    BOOL blended = FALSE;
+    if (dc) {
+      blended =
+          TavSystem::Instance()->GetNineGridFaces().Draw(dc, rect, m_image, source, kFrameBorder);
+      graphics.ReleaseHDC(dc);
+    }
     if (!blended) {
       DrawImageFrame(&graphics, m_image.get(), rect, source.X, source.Y, source.Width,
                      source.Height, kFrameBorder);

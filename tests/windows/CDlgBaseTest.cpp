@@ -210,7 +210,7 @@ TEST(CDlgBase, DrawsTheBackgroundColourAndTheBaseLayerOverTheBody) {
   DialogTestSystem system;
   DialogPtr dialog = Open(kLayersXml);
   ASSERT_TRUE(dialog);
-  ClientPicture picture(dialog->GetSafeHwnd());
+  ClientPicture picture(dialog->GetSafeHwnd(), ClientPicture::Source::kRepainted);
   ASSERT_TRUE(picture.IsValid());
   EXPECT_TRUE(picture.SavePng(ClientPicture::ScreenshotPath(L"dialog-layers.png")));
 
@@ -981,7 +981,7 @@ TEST(CDlgBase, TheFramePictureLiesOverTheWholeWindowInTheBaseLayer) {
     ASSERT_TRUE(frame);
     EXPECT_EQ(c.mode, frame->GetShowMode());
     EXPECT_EQ(CRect(0, 0, 160, 90), frame->GetRect());
-    ClientPicture picture(dialog->GetSafeHwnd());
+    ClientPicture picture(dialog->GetSafeHwnd(), ClientPicture::Source::kRepainted);
     EXPECT_EQ(ClientPicture::RgbOf(blue), picture.Rgb(1, 45)) << "the frame";
     EXPECT_EQ(ClientPicture::RgbOf(dialog->GetBkColor()), picture.Rgb(80, 45)) << "the inside";
     ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, 0, 0, 200, 120,

@@ -255,7 +255,7 @@ TEST(CTavPanelWindow, BrokenSubFilesAreLoggedAndTheRestOfTheDialogWorks) {
   for (CControlBase* child : self->GetControls()) made += child->GetName() == L"once" ? 1 : 0;
   EXPECT_EQ(1, made) << "the file was applied once";
 
-  ClientPicture picture(dialog->GetSafeHwnd());
+  ClientPicture picture(dialog->GetSafeHwnd(), ClientPicture::Source::kRepainted);
   ASSERT_TRUE(picture.IsValid());
   EXPECT_EQ(kRed, picture.Rgb(20, 20)) << "the panel's own children";
   EXPECT_EQ(kGreen, picture.Rgb(120, 20));

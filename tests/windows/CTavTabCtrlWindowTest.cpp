@@ -166,7 +166,7 @@ TEST(CTavTabCtrlWindow, ShowsItsPagesAndSlidesToAClickedTab) {
   EXPECT_EQ(kGreen, PageRight(*dialog));
   EXPECT_TRUE(MessagePump::RunUntil([&] { return dialog->IsTimerSuspended(timer) != FALSE; }))
       << "the slide is over: the ticks rest again";
-  ClientPicture(dialog->GetSafeHwnd())
+  ClientPicture(dialog->GetSafeHwnd(), ClientPicture::Source::kRepainted)
       .SavePng(ClientPicture::ScreenshotPath(L"tabctrl-after-slide.png"));
 }
 
@@ -258,7 +258,7 @@ TEST(CTavTabCtrlWindow, TabsAddedFromCodeGetTheirPagesFromATemplate) {
     EXPECT_EQ(kBlue, PageLeft(*dialog));
   }
   EXPECT_NE(tabs->GetItemInfo(0)->page, tabs->GetItemInfo(1)->page);
-  ClientPicture(dialog->GetSafeHwnd())
+  ClientPicture(dialog->GetSafeHwnd(), ClientPicture::Source::kRepainted)
       .SavePng(ClientPicture::ScreenshotPath(L"tabctrl-from-template.png"));
 }
 

@@ -235,7 +235,7 @@ TEST(DialogServices, APictureSmallerThanTheDialogFadesIntoItsAverageColour) {
   EXPECT_NEAR(GetRValue(average), 146, 1);
   EXPECT_NEAR(GetGValue(average), 66, 1);
 
-  ClientPicture picture(dialog->GetSafeHwnd());
+  ClientPicture picture(dialog->GetSafeHwnd(), ClientPicture::Source::kRepainted);
   ASSERT_TRUE(picture.IsValid());
   EXPECT_TRUE(picture.SavePng(ClientPicture::ScreenshotPath(L"dialog-background-fade.png")));
   EXPECT_EQ(Rgb(kRed), picture.Rgb(100, 50)) << "the picture itself";
