@@ -4,10 +4,10 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/InstanceMessageInfo.h"
 #include "core/TavSystem.h"
+#include "tests/support/EventBlock.h"
 #include "tests/support/FreshSystem.h"
 #include "tests/support/TestRegistryKey.h"
 
@@ -33,26 +33,6 @@ std::unique_ptr<InstanceMessageInfo> Record(const wchar_t* commandLine) {
   record->controlId = 100;
   return record;
 }
-
-// An event's argument block as the web browser control hands it on: last argument first.
-struct EventBlock {
-  explicit EventBlock(UINT count) : args(count) {
-    for (VARIANT& arg : args) VariantInit(&arg);
-    params.cArgs = count;
-    params.rgvarg = args.empty() ? nullptr : args.data();
-  }
-  ~EventBlock() {
-    for (VARIANT& arg : args) VariantClear(&arg);
-  }
-  void SetString(UINT index, const std::wstring& text) {
-    args[index].vt = VT_BSTR;
-    args[index].bstrVal = SysAllocString(text.c_str());
-  }
-  WPARAM Address() { return reinterpret_cast<WPARAM>(&params); }
-
-  std::vector<VARIANT> args;
-  DISPPARAMS params = {};
-};
 
 }  // namespace
 
@@ -136,21 +116,19 @@ TEST(CTavHandlerMain, NewWindowIsCancelledOnlyThroughAWellFormedCancelArgument) 
   EventBlock good(5);
   good.SetString(0, L"http://example.test/");
   VARIANT_BOOL cancel = VARIANT_FALSE;
-  good.args[3].vt = VT_BYREF | VT_BOOL;
-  good.args[3].pboolVal = &cancel;
+  good.SetFlagReference(3, &cancel);
   EXPECT_EQ(0, handler.OnTavMessage(9, L"web", 273, good.Address(), 0));
   EXPECT_EQ(VARIANT_TRUE, cancel);
-  good.args[3].vt = VT_EMPTY;  // not the block's to free
 
   // Short blocks, no block, and a Cancel by value: nothing is read past the block or written.
   EventBlock shortBlock(3);
   EXPECT_EQ(0, handler.OnTavMessage(9, L"web", 273, shortBlock.Address(), 0));
   EXPECT_EQ(0, handler.OnTavMessage(9, L"web", 273, 0, 0));
   EventBlock byValue(5);
-  byValue.args[3].vt = VT_BOOL;
-  byValue.args[3].boolVal = VARIANT_FALSE;
+  byValue.At(3).vt = VT_BOOL;
+  byValue.At(3).boolVal = VARIANT_FALSE;
   EXPECT_EQ(0, handler.OnTavMessage(9, L"web", 273, byValue.Address(), 0));
-  EXPECT_EQ(VARIANT_FALSE, byValue.args[3].boolVal);
+  EXPECT_EQ(VARIANT_FALSE, byValue.At(3).boolVal);
 }
 
 TEST(CTavHandlerMain, BrowserEventsWithoutTheirArgumentsOrPagesChangeNothing) {
@@ -159,8 +137,8 @@ TEST(CTavHandlerMain, BrowserEventsWithoutTheirArgumentsOrPagesChangeNothing) {
   CTavHandlerMain handler(key.Get());
   EventBlock empty(0);
   EventBlock wrongTypes(2);
-  wrongTypes.args[0].vt = VT_R8;
-  wrongTypes.args[1].vt = VT_DISPATCH;
+  wrongTypes.At(0).vt = VT_R8;
+  wrongTypes.At(1).vt = VT_DISPATCH;
   const WPARAM blocks[] = {0, empty.Address(), wrongTypes.Address()};
   // No tab control, so no page owns the event: a title has nowhere to go (1), the others 0.
   const struct {
