@@ -1,5 +1,7 @@
 #include "tests/support/BrowserProgram.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -24,6 +26,27 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM lParam) {
   wchar_t text[64] = {};
   GetWindowTextW(window, text, 64);
   if (std::wstring(text) != kTitle) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+struct OtherSearch {
+  DWORD processId;
+  HWND except;
+  HWND found;
+};
+
+BOOL CALLBACK FindOtherWindow(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<OtherSearch*>(lParam);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->processId || window == search->except || !IsWindowVisible(window)) {
+    return TRUE;
+  }
+  // A tip shown over a hovered control is not one of the program's own windows.
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (lstrcmpiW(name, TOOLTIPS_CLASSW) == 0) return TRUE;
   search->found = window;
   return FALSE;
 }
@@ -134,6 +157,17 @@ HWND BrowserProgram::VisibleChild(LPCWSTR windowClass) const {
   ChildSearch search = {windowClass, nullptr};
   if (m_window) EnumChildWindows(m_window, &FindChild, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+HWND BrowserProgram::WaitForOtherWindow(DWORD timeoutMs) const {
+  const DWORD start = GetTickCount();
+  do {
+    OtherSearch search = {m_process.dwProcessId, m_window, nullptr};
+    EnumWindows(&FindOtherWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    Sleep(50);
+  } while (GetTickCount() - start < timeoutMs);
+  return nullptr;
 }
 
 std::string BrowserProgram::Log() const {

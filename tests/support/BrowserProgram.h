@@ -39,6 +39,9 @@ class BrowserProgram {
   static void PressEnter(HWND edit);
   // The visible child window of the main window of that class; null while there is none.
   HWND VisibleChild(LPCWSTR windowClass) const;
+  // A visible top-level window of the program other than its main window (a dialog or popup
+  // it opened), waited for; null when none comes.
+  HWND WaitForOtherWindow(DWORD timeoutMs = 10000) const;
 
   // Waits until the log holds each of the texts, in any order, after what earlier waits
   // consumed; the next wait reads on from the last of them. False when the time runs out.
