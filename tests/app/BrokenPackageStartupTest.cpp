@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestZipWriter.h"
 
@@ -123,26 +124,6 @@ bool Launch(ProgramStart& start) {
   return started != FALSE;
 }
 
-struct WindowSearch {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK FindVisibleWindow(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<WindowSearch*>(lParam);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-HWND VisibleWindowOf(DWORD processId) {
-  WindowSearch search = {processId, nullptr};
-  EnumWindows(&FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // Watches every start until it ends, closing the window that one opens.
 void RunAll(std::vector<ProgramStart>& starts) {
   const DWORD began = GetTickCount();
@@ -157,7 +138,7 @@ void RunAll(std::vector<ProgramStart>& starts) {
       }
       running = true;
       if (start.windowSeen) continue;
-      if (HWND window = VisibleWindowOf(start.process.dwProcessId)) {
+      if (HWND window = ProgramWindows::Visible(start.process.dwProcessId)) {
         RECT rect = {};
         GetWindowRect(window, &rect);
         start.windowSeen = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/TavSystem.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -65,32 +66,6 @@ ProgramRun RunProgram(const std::wstring& program, std::atomic<DWORD>* startedId
   return run;
 }
 
-struct WindowSearch {
-  DWORD processId;
-  LPCWSTR title;
-  HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<WindowSearch*>(lParam);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
-  wchar_t text[64] = {};
-  GetWindowTextW(window, text, 64);
-  if (wcscmp(text, search->title) != 0) return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-// The visible top-level window of that process with that title; null while there is none. Other
-// tests run programs of the same title beside this one.
-HWND VisibleWindowOf(DWORD processId, LPCWSTR title) {
-  WindowSearch search = {processId, title, nullptr};
-  EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 }  // namespace
 
 TEST(CTavrinSurfApp, HandsOverTheFirstArgumentOnly) {
@@ -142,7 +117,7 @@ TEST(TavrinSurfProgram, OpensItsMainWindowHandsALaterStartOverAndEndsWhenItIsClo
   std::atomic<DWORD> first{0};
   std::thread closer([&] {
     for (int i = 0; i < 300; ++i) {
-      HWND window = first ? VisibleWindowOf(first, L"TavrinSurf") : nullptr;
+      HWND window = first ? ProgramWindows::Visible(first, L"TavrinSurf") : nullptr;
       if (window) {
         second = RunProgram(program);
         stayed = IsWindow(window) != FALSE;

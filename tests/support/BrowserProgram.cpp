@@ -1,55 +1,16 @@
 #include "tests/support/BrowserProgram.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <vector>
 
 #include "core/TextConvert.h"
 #include "tests/support/BrowserPackageSystem.h"
 #include "tests/support/ClientPicture.h"
+#include "tests/support/ProgramWindows.h"
 
 namespace {
 
 const wchar_t kTitle[] = L"TavrinSurf";
-
-struct WindowSearch {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK FindMainWindow(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<WindowSearch*>(lParam);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
-  wchar_t text[64] = {};
-  GetWindowTextW(window, text, 64);
-  if (std::wstring(text) != kTitle) return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-struct OtherSearch {
-  DWORD processId;
-  HWND except;
-  HWND found;
-};
-
-BOOL CALLBACK FindOtherWindow(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<OtherSearch*>(lParam);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search->processId || window == search->except || !IsWindowVisible(window)) {
-    return TRUE;
-  }
-  // A tip shown over a hovered control is not one of the program's own windows.
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if (lstrcmpiW(name, TOOLTIPS_CLASSW) == 0) return TRUE;
-  search->found = window;
-  return FALSE;
-}
 
 struct ChildSearch {
   LPCWSTR windowClass;
@@ -108,9 +69,7 @@ bool BrowserProgram::Start() {
     return false;
   }
   for (int i = 0; i < 300 && !m_window; ++i) {
-    WindowSearch search = {m_process.dwProcessId, nullptr};
-    EnumWindows(&FindMainWindow, reinterpret_cast<LPARAM>(&search));
-    m_window = search.found;
+    m_window = ProgramWindows::Visible(m_process.dwProcessId, kTitle);
     if (!m_window) Sleep(100);
   }
   return m_window != nullptr;
@@ -162,9 +121,9 @@ HWND BrowserProgram::VisibleChild(LPCWSTR windowClass) const {
 HWND BrowserProgram::WaitForOtherWindow(DWORD timeoutMs) const {
   const DWORD start = GetTickCount();
   do {
-    OtherSearch search = {m_process.dwProcessId, m_window, nullptr};
-    EnumWindows(&FindOtherWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.found) return search.found;
+    if (HWND other = ProgramWindows::Visible(m_process.dwProcessId, nullptr, m_window)) {
+      return other;
+    }
     Sleep(50);
   } while (GetTickCount() - start < timeoutMs);
   return nullptr;
