@@ -444,7 +444,8 @@ void CDlgBase::SetMinSize(int width, int height) {
   const int maxWidth = MaxWindowExtent(true);
   const int maxHeight = MaxWindowExtent(false);
   if (width > maxWidth || height > maxHeight) {
-    TavSystem::LogEvent(4, L"CDlgBase: a size of %d x %d is larger than the desktop, %d x %d is used",
+    TavSystem::LogEvent(4,
+                        L"CDlgBase: a size of %d x %d is larger than the desktop, %d x %d is used",
                         width, height, (std::min)(width, maxWidth), (std::min)(height, maxHeight));
     width = (std::min)(width, maxWidth);
     height = (std::min)(height, maxHeight);
@@ -1308,13 +1309,11 @@ LRESULT CDlgBase::OnInstanceMessage(WPARAM appId) {
   TavSystem* system = TavSystem::Instance();
   if (system->GetDialog(0) != this || appId != system->GetAppID()) return 0;
   // The handlers get the record only while this message is handled: the copy lives here.
-  return InstanceHandOver::Receive(system->GetConfig(L"appMutex"),
-                                   [system](const InstanceMessageInfo& record) {
-                                     system->CallHandlers(
-                                         record.controlId, CString(record.controlName),
-                                         record.message, record.wParam,
-                                         reinterpret_cast<LPARAM>(&record));
-                                   });
+  return InstanceHandOver::Receive(
+      system->GetConfig(L"appMutex"), [system](const InstanceMessageInfo& record) {
+        system->CallHandlers(record.controlId, CString(record.controlName), record.message,
+                             record.wParam, reinterpret_cast<LPARAM>(&record));
+      });
 }
 
 LRESULT CDlgBase::OnTrayMessage(LPARAM mouseMessage) {
@@ -1342,15 +1341,11 @@ void CDlgBase::OpenTrayMenu() {
   SetForegroundWindow();
   POINT cursor = {};
   GetCursorPos(&cursor);
-  auto* menu = new CTavMenu(TavSystem::GetDefaultFont(L""), 12, 0);  // owns itself once made
-  menu->SetAutoClose(FALSE);
-  menu->SetParentObject(this);
-  if (m_trayHandler) menu->RegisterHandler(m_trayHandler);
+  std::unique_ptr<CTavMenu> made = CTavMenu::ForOpener(this);
+  if (m_trayHandler) made->RegisterHandler(m_trayHandler);
   const CString name = m_trayMenu.IsEmpty() ? CString(L"menu_tray") : m_trayMenu;
-  if (!menu->LoadMenu(name, this, CPoint(cursor), CDlgPopup::ClosedMessage())) {
-    delete menu;  // never made: still ours; the load said why
-    return;
-  }
+  if (!made->LoadMenu(name, this, CPoint(cursor), CDlgPopup::ClosedMessage())) return;  // logged
+  CTavMenu* menu = made.release();  // its window is made: it deletes itself
   CRect window;
   menu->GetWindowRect(&window);
   const CRect placed = TrayMenuRect(window, GetSystemMetrics(SM_CXSCREEN));

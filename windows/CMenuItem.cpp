@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
@@ -215,31 +216,30 @@ void CMenuItem::OpenSubMenu() {
     TavSystem::LogEvent(4, L"Menu item %s: no file holds its sub-menu", m_name);
     return;
   }
-  auto* menu = new CTavMenu(TavSystem::GetDefaultFont(L""), 12, 0);  // owns itself once made
-  menu->SetAutoClose(FALSE);
-  menu->SetParentObject(this);
-  menu->SetRowHoverColor(m_hoverColor);
+  std::unique_ptr<CTavMenu> made = CTavMenu::ForOpener(this);
+  made->SetRowHoverColor(m_hoverColor);
   CPoint anchor(m_rect.right, m_rect.top);
   CWnd* owner = GetParentDialog(TRUE);
   if (parentMenu) {
     // The parent stays open while the sub-menu takes the activation.
     parentMenu->SetAutoClose(FALSE);
     if (parentMenu->GetSafeHwnd()) ::ClientToScreen(parentMenu->GetSafeHwnd(), &anchor);
-    menu->SetPresets(parentMenu->GetPresets());
+    made->SetPresets(parentMenu->GetPresets());
     if (!owner) owner = parentMenu->GetOwner();
   } else {
     ClientToScreen(anchor);
   }
-  m_subMenu = menu;
-  m_subMenuSerial = menu->GetSerial();
-  if (!menu->LoadMenu(xml, owner, anchor, CDlgPopup::ClosedMessage(), m_name)) {
+  m_subMenu = made.get();
+  m_subMenuSerial = made->GetSerial();
+  if (!made->LoadMenu(xml, owner, anchor, CDlgPopup::ClosedMessage(), m_name)) {
     // Never made: still ours, and it tells this item that it goes.
-    delete menu;
+    made.reset();
     m_subMenu = nullptr;
     m_subMenuSerial = 0;
     if (parentMenu) parentMenu->ArmAutoClose();
     return;
   }
+  CTavMenu* menu = made.release();  // its window is made: it deletes itself
   PlaceSubMenu(*menu);
   menu->ShowWindow(SW_SHOW);
   menu->ArmAutoClose();

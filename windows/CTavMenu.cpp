@@ -38,6 +38,13 @@ CString AttributeOf(CXmlNode element, LPCWSTR name) {
 CTavMenu::CTavMenu(const CString& fontFace, int fontSize, int fontStyle)
     : m_fontFace(fontFace), m_fontSize(fontSize), m_fontStyle(fontStyle) {}
 
+std::unique_ptr<CTavMenu> CTavMenu::ForOpener(CTavObject* opener) {
+  auto menu = std::make_unique<CTavMenu>(TavSystem::GetDefaultFont(L""), 12, 0);
+  menu->SetAutoClose(FALSE);
+  menu->SetParentObject(opener);
+  return menu;
+}
+
 CTavMenu::~CTavMenu() {
   LeaveOpener();
 }

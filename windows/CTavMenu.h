@@ -37,6 +37,11 @@ class CTavMenu : public CDlgPopup {
   CTavMenu(const CString& fontFace, int fontSize, int fontStyle);
   ~CTavMenu() override;
 
+  // A menu about to be opened by a control, a dialog or a menu item: the default font, the
+  // opener as its parent object, and no closing on deactivation until it is shown and armed.
+  // The caller owns it until its window is made; from then on it deletes itself (release()).
+  static std::unique_ptr<CTavMenu> ForOpener(CTavObject* opener);
+
   // Loads the "menu" element of the file (or, with a sub-menu name, the element of that name in
   // it) and makes the window at the screen point, not shown. FALSE, logged, when the file or
   // the element is missing or the window is not made; the object stays the caller's then.

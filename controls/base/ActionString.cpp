@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include <memory>
+
 #include "core/TavSystem.h"
 #include "controls/base/CControlBase.h"
 #include "controls/base/PositionString.h"
@@ -91,13 +93,9 @@ void OpenMenu(const CString& rest, CControlBase& control) {
   control.ClientToScreen(point);
   CWnd* owner = control.GetParentDialog(TRUE);
   if (!owner) owner = CWnd::FromHandlePermanent(control.GetPaintHWnd());
-  auto* menu = new CTavMenu(TavSystem::GetDefaultFont(L""), 12, 0);  // owns itself once made
-  menu->SetAutoClose(FALSE);
-  menu->SetParentObject(&control);
-  if (!menu->LoadMenu(rest, owner, point, CDlgPopup::ClosedMessage())) {
-    delete menu;  // never made: still ours; the load said why
-    return;
-  }
+  std::unique_ptr<CTavMenu> made = CTavMenu::ForOpener(&control);
+  if (!made->LoadMenu(rest, owner, point, CDlgPopup::ClosedMessage())) return;  // logged
+  CTavMenu* menu = made.release();  // its window is made: it deletes itself
   if (count == kMaxPositionItems) {
     // Only the signs of the last two items count: which corner lies at the point.
     CRect window;
