@@ -6,23 +6,35 @@
 
 #include "app/OtherInstance.h"
 #include "app/RegistryHelper.h"
+#include "app/SearchAddress.h"
 #include "controls/base/CTavPanel.h"
 #include "controls/base/CTavTabCtrl.h"
 #include "controls/base/TabItemInfo.h"
 #include "controls/hosted/CTavWebBrowserCtrl.h"
 #include "controls/hosted/CTavWkeView.h"
 #include "controls/standard/CTavComboBox.h"
+#include "controls/standard/CTavEdit.h"
 #include "controls/standard/CTavProgress.h"
+#include "controls/standard/CTavRadioButton.h"
 #include "core/InstanceHandOver.h"
 #include "core/TavSystem.h"
+#include "windows/CDlgBase.h"
 
 const wchar_t CTavHandlerMain::kNavixKey[] = L"Software\\TavrinSurf\\Navix";
 const wchar_t CTavHandlerMain::kUrlKey[] = L"Software\\TavrinSurf\\Navix\\URL";
+const wchar_t CTavHandlerMain::kOptionDialog[] = L"dlg_option";
+const wchar_t CTavHandlerMain::kWebTypeIe[] = L"option.webtype.ie";
+const wchar_t CTavHandlerMain::kWebTypeWke[] = L"option.webtype.wke";
+const wchar_t CTavHandlerMain::kStartOpenLast[] = L"option.startopen.last";
+const wchar_t CTavHandlerMain::kStartOpenHome[] = L"option.startopen.home";
+const wchar_t CTavHandlerMain::kStartOpenNone[] = L"option.startopen.none";
+const wchar_t CTavHandlerMain::kSearchEngine[] = L"option.search.engine";
 
 namespace {
 
 const wchar_t kTabCtrl[] = L"tabctrl.main";
 const wchar_t kUrlBox[] = L"combo.url";
+const wchar_t kSearchBox[] = L"edit.search";
 const wchar_t kLoadBar[] = L"progress.webload";
 const wchar_t kIeTemplate[] = L"tab_webie";
 const wchar_t kWkeTemplate[] = L"tab_webwke";
@@ -76,6 +88,16 @@ BOOL IntegerArgument(const VARIANT* argument, LONG& value) {
   return TRUE;
 }
 
+// A check as the queued control values give it.
+const wchar_t* CheckValue(BOOL check) {
+  return check ? L"true" : L"false";
+}
+
+void LogMissingOption(LPCWSTR kind, LPCWSTR name) {
+  TavSystem::LogEvent(4, L"CTavHandlerMain: the options dialog has no %s %s; its setting stays",
+                      CString(kind), CString(name));
+}
+
 void LogMalformedEvent(LPCWSTR event) {
   TavSystem::LogEvent(3, L"CTavHandlerMain: %s event without its arguments ignored", event);
 }
@@ -100,12 +122,15 @@ const CTavHandlerMain::Row CTavHandlerMain::kRows[] = {
     TAV_ROW(InstanceHandOver::kControlId, L"", kAny, TRUE, OnOtherInstance),
     TAV_ROW(BackgroundSettings::kControlId, BackgroundSettings::kControlName, kAny, FALSE,
             OnSkinSetting),
+    TAV_ROW(kAny, L"item_setup", 2, FALSE, ShowOptionsDialog),
+    TAV_ROW(kAny, L"config.button.ok", 2, FALSE, SaveOptions),
     TAV_ROW(kAny, L"button.goback", 2, FALSE, OnGoBack),
     TAV_ROW(kAny, L"button.goforward", 2, FALSE, OnGoForward),
     TAV_ROW(kAny, L"button.reflush", 2, FALSE, OnReload),
     TAV_ROW(kAny, L"button.home", 2, FALSE, OnHome),
     TAV_ROW(kAny, kUrlBox, 13, FALSE, OnUrlEnter),
     TAV_ROW(kAny, kUrlBox, 16, FALSE, OnUrlSelect),
+    TAV_ROW(kAny, kSearchBox, 13, FALSE, OnSearch),
     TAV_ROW(kAny, L"button.new", 2, FALSE, OnNewTab),
     TAV_ROW(kAny, kTabCtrl, 1, FALSE, OnTabSelect),
     TAV_ROW(kAny, kTabCtrl, 6, FALSE, OnTabClose),
@@ -319,6 +344,75 @@ LRESULT CTavHandlerMain::OnOtherInstance(UINT, UINT, WPARAM, LPARAM lParam) {
 
 LRESULT CTavHandlerMain::OnSkinSetting(UINT, UINT msg, WPARAM wParam, LPARAM lParam) {
   return m_background.OnSkinSetting(msg, wParam, lParam);
+}
+
+LRESULT CTavHandlerMain::ShowOptionsDialog(UINT, UINT, WPARAM, LPARAM) {
+  // Template id 0: the dialog takes its parent's.
+  CDlgBase* options = TavSystem::CreateXmlDialog(kOptionDialog, m_dialog, L"", TRUE, 0, TRUE);
+  if (!options) {
+    TavSystem::LogEvent(4, L"CTavHandlerMain: the options dialog %s could not be made",
+                        CString(kOptionDialog));
+    return 0;
+  }
+  const CString webType = ReadSetting(L"WebType");
+  const CString startOpen = ReadSetting(L"StartOpen");
+  options->SetControlValue(kWebTypeIe, L"check", CheckValue(webType != L"wke"));
+  options->SetControlValue(kWebTypeWke, L"check", CheckValue(webType == L"wke"));
+  options->SetControlValue(kStartOpenLast, L"check", CheckValue(startOpen == L"last"));
+  options->SetControlValue(kStartOpenHome, L"check", CheckValue(startOpen == L"home"));
+  options->SetControlValue(kStartOpenNone, L"check", CheckValue(startOpen == L"none"));
+  options->SetControlValue(kSearchEngine, L"value", ReadSetting(L"SearchType"));
+  options->DoModal();
+  TavSystem::Instance()->RemoveDialog(options);
+  return 1;
+}
+
+BOOL CTavHandlerMain::ReadGroupValue(CDlgBase* dialog, LPCWSTR button, CString& value) {
+  auto* radio = dynamic_cast<CTavRadioButton*>(dialog->FindControl(button));
+  if (!radio) {
+    LogMissingOption(L"radio button", button);
+    return FALSE;
+  }
+  value = radio->GetGroupValue();
+  return TRUE;
+}
+
+BOOL CTavHandlerMain::ReadComboValue(CDlgBase* dialog, LPCWSTR box, CString& value) {
+  auto* combo = dynamic_cast<CTavComboBox*>(dialog->FindControl(box));
+  if (!combo) {
+    LogMissingOption(L"combo box", box);
+    return FALSE;
+  }
+  value = combo->GetComboValue();
+  return TRUE;
+}
+
+void CTavHandlerMain::StoreSetting(LPCWSTR name, const CString& value) const {
+  RegistryHelper registry(m_root);
+  registry.SetStringValue(m_root, kNavixKey, name, value);
+}
+
+LRESULT CTavHandlerMain::SaveOptions(UINT controlId, UINT, WPARAM, LPARAM) {
+  CDlgBase* options = GetControlDialog(controlId);
+  if (!options) return 0;
+  CString value;
+  if (ReadGroupValue(options, kWebTypeIe, value)) StoreSetting(L"WebType", value);
+  if (ReadGroupValue(options, kStartOpenLast, value)) StoreSetting(L"StartOpen", value);
+  if (ReadComboValue(options, kSearchEngine, value)) StoreSetting(L"SearchType", value);
+  options->DoOK();
+  return 1;
+}
+
+LRESULT CTavHandlerMain::OnSearch(UINT, UINT, WPARAM wParam, LPARAM) {
+  auto* edit = dynamic_cast<CTavEdit*>(GetControl(kSearchBox));
+  if (wParam != kEnterKey || !edit || !edit->IsFocusControl()) return 0;
+  const CString text = edit->GetEditText();
+  if (text.IsEmpty()) return 0;
+  OpenNewTab(CString(), CString());
+  const CString address = SearchAddress::ForEngine(ReadSetting(L"SearchType"), text);
+  if (address.IsEmpty()) return 0;
+  NavigateCurrent(address);
+  return 1;
 }
 
 LRESULT CTavHandlerMain::OnGoBack(UINT, UINT, WPARAM, LPARAM) {

@@ -15,7 +15,8 @@ struct TabItemInfo;
 
 // The browser's handler on its main dialog: tabs that each hold one web page (the system
 // browser or the wke view), the address box, the navigation buttons, the page-load bar, the
-// events of both kinds of page, a later start's hand-over and the stored window background.
+// events of both kinds of page, the options dialog, the search box, a later start's hand-over
+// and the stored window background.
 // Events are routed through one table whose first matching row decides.
 class CTavHandlerMain : public CTavHandler {
  public:
@@ -25,6 +26,14 @@ class CTavHandlerMain : public CTavHandler {
   // Page titles and opened addresses longer than this are cut.
   static constexpr int kTitleLimit = 251;
   static constexpr UINT kTimerMs = 500;
+  // The options dialog of the UI package and the controls its values are queued on.
+  static const wchar_t kOptionDialog[];
+  static const wchar_t kWebTypeIe[];
+  static const wchar_t kWebTypeWke[];
+  static const wchar_t kStartOpenLast[];
+  static const wchar_t kStartOpenHome[];
+  static const wchar_t kStartOpenNone[];
+  static const wchar_t kSearchEngine[];
 
   // root: where the settings live; the current user's key in the program.
   explicit CTavHandlerMain(HKEY root = HKEY_CURRENT_USER);
@@ -68,9 +77,17 @@ class CTavHandlerMain : public CTavHandler {
   // What a tab and the address box show, with a line in the log for each change.
   void ShowTabTitle(TabItemInfo& item, const CString& title);
   void ShowAddress(CTavComboBox& box, const CString& address);
+  // The group value of the named radio button, or the value of the named combo box; FALSE,
+  // with a log line, when the dialog has no such control, so that its setting stays.
+  static BOOL ReadGroupValue(CDlgBase* dialog, LPCWSTR button, CString& value);
+  static BOOL ReadComboValue(CDlgBase* dialog, LPCWSTR box, CString& value);
+  void StoreSetting(LPCWSTR name, const CString& value) const;
 
   LRESULT OnOtherInstance(UINT, UINT, WPARAM, LPARAM lParam);
   LRESULT OnSkinSetting(UINT, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT ShowOptionsDialog(UINT, UINT, WPARAM, LPARAM);
+  LRESULT SaveOptions(UINT controlId, UINT, WPARAM, LPARAM);
+  LRESULT OnSearch(UINT, UINT, WPARAM wParam, LPARAM);
   LRESULT OnGoBack(UINT, UINT, WPARAM, LPARAM);
   LRESULT OnGoForward(UINT, UINT, WPARAM, LPARAM);
   LRESULT OnReload(UINT, UINT, WPARAM, LPARAM);

@@ -47,6 +47,10 @@ TEST(CTavHandlerMain, TheFirstMatchingRowOfTheTableDecides) {
       {905, L"skin.wnd", 1, 0, L"OnSkinSetting"},
       {905, L"skin.wnd", 77, 0, L"OnSkinSetting"},
       {906, L"skin.wnd", 1, 0, nullptr},
+      {1, L"item_setup", 2, 0, L"ShowOptionsDialog"},
+      {1, L"item_setup", 16, 0, nullptr},
+      {1, L"config.button.ok", 2, 0, L"SaveOptions"},
+      {1, L"config.button.ok", 7, 0, nullptr},
       {1, L"button.goback", 2, 0, L"OnGoBack"},
       {1, L"button.goback", 3, 0, nullptr},
       {1, L"Button.GoBack", 2, 0, nullptr},
@@ -55,6 +59,8 @@ TEST(CTavHandlerMain, TheFirstMatchingRowOfTheTableDecides) {
       {1, L"button.home", 2, 0, L"OnHome"},
       {1, L"combo.url", 13, 0, L"OnUrlEnter"},
       {1, L"combo.url", 16, 0, L"OnUrlSelect"},
+      {1, L"edit.search", 13, 0, L"OnSearch"},
+      {1, L"edit.search", 2, 0, nullptr},
       {1, L"button.new", 2, 0, L"OnNewTab"},
       {1, L"tabctrl.main", 1, 0, L"OnTabSelect"},
       {1, L"tabctrl.main", 6, 0, L"OnTabClose"},
@@ -63,9 +69,7 @@ TEST(CTavHandlerMain, TheFirstMatchingRowOfTheTableDecides) {
       {7, L"web", 273, 0, L"OnNewWindow"},
       {7, L"web", 108, 0, L"OnProgressChange"},
       {7, L"wke", 14, 0, L"OnWebViewEvent"},
-      // The options and the search have no rows yet; a mouse move reaches none.
-      {1, L"item_setup", 2, 0, nullptr},
-      {1, L"edit.search", 13, 0, nullptr},
+      // A mouse move reaches none.
       {1, L"anything", 7, 0, nullptr},
   };
   for (const RouteCase& c : cases) {

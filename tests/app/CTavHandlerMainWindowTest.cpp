@@ -1,7 +1,7 @@
 // The main handler on a real dialog under the test display, with wke pages whose engine is a
 // recording stand-in: new tabs from the page template, what each page is told to load, the
 // address box following the current page only, tab titles, closing a tab and the addresses it
-// leaves in the settings, the history buttons and the address box's Enter.
+// leaves in the settings, the history buttons, the address box's Enter and the search box's.
 #include "app/CTavHandlerMain.h"
 
 #include <gmock/gmock.h>
@@ -16,11 +16,13 @@
 #include "controls/base/CTavTabCtrl.h"
 #include "controls/base/TabItemInfo.h"
 #include "controls/standard/CTavComboBox.h"
+#include "controls/standard/CTavEdit.h"
 #include "core/TavSystem.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/FakeWkeEngine.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestRegistryKey.h"
+#include "tests/support/TypedKey.h"
 #include "windows/CDlgBase.h"
 
 using testing::ElementsAre;
@@ -34,6 +36,8 @@ const int kAsideY = 360;
 const char kIndex[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <root>
   <res type="xml" name="tab_webwke" file="tab_webwke.xml"/>
+  <res type="cfg" name="searchHostBaidu" value="http://baidu.test"/>
+  <res type="cfg" name="searchHostGoogle" value="https://google.test"/>
 </root>)";
 
 const char kWkePage[] = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -46,7 +50,8 @@ const char kWkePage[] = R"(<?xml version="1.0" encoding="utf-8"?>
 const wchar_t kMainDialog[] = LR"(<?xml version="1.0" encoding="utf-8"?>
 <dlg width="400" height="260" crbk="336699">
   <body>
-    <combobox name="combo.url" pos="10,10,-10,34"/>
+    <combobox name="combo.url" pos="10,10,240,34"/>
+    <edit name="edit.search" pos="250,10,-10,34" tavmsg="keydown"/>
     <tabctrl name="tabctrl.main" pos="10,40,-10,-10" tab-height="24" item-width="80"/>
   </body>
 </dlg>)";
@@ -66,6 +71,7 @@ class BrowserWindow {
     TavSystem::RegisterHandler(dialog.get(), handler, L"", FALSE);
     tabs = dynamic_cast<CTavTabCtrl*>(dialog->FindControl(L"tabctrl.main"));
     box = dynamic_cast<CTavComboBox*>(dialog->FindControl(L"combo.url"));
+    search = dynamic_cast<CTavEdit*>(dialog->FindControl(L"edit.search"));
   }
 
   std::wstring Saved(int n) const {
@@ -97,6 +103,7 @@ class BrowserWindow {
   CTavHandlerMain* handler = nullptr;  // owned by the system
   CTavTabCtrl* tabs = nullptr;         // owned by the dialog
   CTavComboBox* box = nullptr;         // owned by the dialog
+  CTavEdit* search = nullptr;          // owned by the dialog
 };
 
 }  // namespace
@@ -188,4 +195,45 @@ TEST(CTavHandlerMainWindow, ATemplateThatAddsNoTabLeavesTheOpenPagesAlone) {
   EXPECT_THAT(browser.engine.View(0)->JournalOf({L"loadURL"}),
               ElementsAre(L"loadURL(http://a.test/)"));
   EXPECT_THAT(browser.system.Log(), testing::HasSubstr("tab_webwke added no tab"));
+}
+
+TEST(CTavHandlerMainWindow, EnterInTheSearchBoxOpensATabOnTheEnginesAddressWithTheTextEncoded) {
+  const struct {
+    const wchar_t* engine;
+    const wchar_t* text;
+    bool focused;
+    size_t tabs;
+    std::vector<std::wstring> loads;
+  } cases[] = {
+      {L"baidu", L"AT&T caf\u00e9", true, 1,
+       {L"loadURL()", L"loadURL(http://baidu.test/s?wd=AT%26T%20caf%C3%A9&ie=utf-8)"}},
+      {L"google", L"a b c", true, 1,
+       {L"loadURL()",
+        L"loadURL(https://google.test/search?client=tavrin_surf&ie=utf-8&q=a%20b%20c)"}},
+      // No engine chosen, or one without a host in the package: a blank tab and nothing else.
+      {L"", L"x", true, 1, {L"loadURL()"}},
+      {L"haosou", L"x", true, 1, {L"loadURL()"}},
+      // Nothing typed, or the focus elsewhere: no tab.
+      {L"baidu", L"", true, 0, {}},
+      {L"baidu", L"x", false, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.engine) + L"|" + c.text));
+    BrowserWindow browser;
+    ASSERT_NE(nullptr, browser.search);
+    browser.key.SetString(CTavHandlerMain::kNavixKey, L"SearchType", c.engine);
+    browser.dialog->SetFocusControl(browser.search);
+    browser.search->SetTitle(c.text);
+    if (!c.focused) browser.dialog->SetFocusControl(browser.box);
+    // Enter as the keyboard brings it to the control that has the focus.
+    CControlBase* focus = browser.dialog->GetFocusControl();
+    auto* edit = dynamic_cast<CTavEdit*>(focus);
+    const HWND target = edit && edit->GetNativeEdit() ? edit->GetNativeEdit()->GetSafeHwnd()
+                                                      : browser.dialog->GetSafeHwnd();
+    TypedKey::Type(target, VK_RETURN);
+    MessagePump::Drain();
+    EXPECT_EQ(static_cast<int>(c.tabs), browser.tabs->GetItemCount());
+    ASSERT_EQ(c.tabs, browser.engine.ViewCount());
+    if (c.tabs) EXPECT_EQ(c.loads, browser.engine.View(0)->JournalOf({L"loadURL"}));
+  }
 }
