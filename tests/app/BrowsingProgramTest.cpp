@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/BrowserProgram.h"
+#include "tests/support/ClientPicture.h"
 
 using testing::HasSubstr;
 
@@ -66,6 +67,44 @@ const char kSecondPage[] = R"(<html><head><title>Second page</title></head>
 
 void Click(const BrowserProgram& program, POINT at) {
   BrowserProgram::Click(program.MainWindow(), at.x, at.y);
+}
+
+const POINT kOptions = {876, 20};
+const POINT kSkin = {925, 20};
+const POINT kClose = {988, 20};
+// In the options dialog: the "Reopen last pages" choice and OK.
+const POINT kStartLast = {60, 141};
+const POINT kOptionsOk = {264, 246};
+// In the background chooser: its colours page, and the cell of the eleventh colour (6E7F91).
+const POINT kColoursPage = {106, 19};
+const POINT kSlateCell = {144, 112};
+const COLORREF kSlate = RGB(0x6E, 0x7F, 0x91);
+// A spot of the main window where nothing but its background shows: the tab strip past the
+// last tab.
+const POINT kBackgroundSpot = {900, 60};
+
+// A new tab on the address, typed into the address box; false when its page did not come.
+bool OpenTabOn(BrowserProgram& program, const std::wstring& address, const std::wstring& title) {
+  Click(program, kNewTab);
+  if (!program.WaitForLog(L"name=button.new")) return false;
+  Click(program, kAddressBox);
+  HWND edit = nullptr;
+  for (int i = 0; i < 100 && !edit; ++i, Sleep(50)) edit = program.VisibleChild(L"Edit");
+  if (!edit) return false;
+  for (int i = 0; i < 100 && SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0) == 0; ++i) Sleep(50);
+  BrowserProgram::Replace(edit, address);
+  BrowserProgram::PressEnter(edit);
+  return program.WaitForLog(L"a tab shows \"" + title + L"\"");
+}
+
+void ClickIn(HWND window, POINT at) {
+  BrowserProgram::Click(window, at.x, at.y);
+}
+
+DWORD StoredNumber(LPCWSTR key, LPCWSTR name) {
+  DWORD value = 0xFFFFFFFF, size = sizeof(value);
+  RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_DWORD, nullptr, &value, &size);
+  return value;
 }
 
 }  // namespace
@@ -134,4 +173,62 @@ TEST(TavrinSurfBrowsing, TabsAddressesLinksAndHistoryAsAUserDrivesThem) {
   EXPECT_TRUE(program.Screenshot(L"browse-7-tab-closed.png"));
 
   EXPECT_EQ(0u, program.Close()) << program.Log();
+}
+
+TEST(TavrinSurfBrowsing, TheLastPagesAndTheChosenBackgroundComeBackAtTheNextStart) {
+  ProgramSettings settings;
+  ASSERT_TRUE(ProgramSettings::Set(kNavix, L"WebType", L"wke"));
+  const wchar_t kConfig[] = L"Software\\TavrinSurf\\Tavrin\\Config";
+  BrowserProgram first;
+  first.Folder().Write(L"first.htm", kFirstPage);
+  first.Folder().Write(L"second.htm", kSecondPage);
+  ASSERT_TRUE(first.Start());
+  ASSERT_TRUE(first.WaitForLog(L"a tab shows \"TavrinSurf home\"")) << first.Log();
+  ASSERT_TRUE(OpenTabOn(first, first.FileUrl(L"first.htm"), L"First page")) << first.Log();
+  ASSERT_TRUE(OpenTabOn(first, first.FileUrl(L"second.htm"), L"Second page")) << first.Log();
+
+  // "Reopen last pages" in the options dialog.
+  Click(first, kOptions);
+  HWND options = first.WaitForOtherWindow();
+  ASSERT_NE(nullptr, options) << first.Log();
+  ClickIn(options, kStartLast);
+  EXPECT_TRUE(first.Screenshot(options, L"two-runs-1-options.png"));
+  ClickIn(options, kOptionsOk);
+  ASSERT_TRUE(first.WaitForLog(L"name=config.button.ok")) << first.Log();
+  for (int i = 0; i < 100 && IsWindow(options); ++i) Sleep(50);
+  EXPECT_EQ(L"last", ProgramSettings::Get(kNavix, L"StartOpen"));
+
+  // A colour from the background chooser.
+  Click(first, kSkin);
+  HWND chooser = first.WaitForOtherWindow();
+  ASSERT_NE(nullptr, chooser) << first.Log();
+  ClickIn(chooser, kColoursPage);
+  ClickIn(chooser, kSlateCell);
+  ASSERT_TRUE(first.WaitForLog(L"name=skin.wnd, msg=3")) << first.Log();
+  EXPECT_TRUE(first.Screenshot(chooser, L"two-runs-2-chooser.png"));
+  EXPECT_EQ(1u, StoredNumber(kConfig, L"BkType"));
+  EXPECT_EQ(static_cast<DWORD>(kSlate), StoredNumber(kConfig, L"BkColor"));
+  const std::wstring saved[] = {ProgramSettings::Get(kUrls, L"url1"),
+                                ProgramSettings::Get(kUrls, L"url2"),
+                                ProgramSettings::Get(kUrls, L"url3")};
+  EXPECT_THAT(saved[0], HasSubstr(L"home/index.htm"));
+  EXPECT_EQ(first.FileUrl(L"first.htm"), saved[1]);
+  EXPECT_EQ(first.FileUrl(L"second.htm"), saved[2]);
+  Click(first, kClose);
+  EXPECT_EQ(0u, first.WaitForEnd(20000)) << first.Log();
+
+  // The next start: the three pages in their order, on the chosen colour.
+  BrowserProgram second;
+  ASSERT_TRUE(second.Start());
+  ASSERT_TRUE(second.WaitForLog({L"a tab shows \"TavrinSurf home\"", L"a tab shows \"First page\"",
+                                 L"a tab shows \"Second page\""}))
+      << second.Log();
+  EXPECT_TRUE(second.Screenshot(L"two-runs-3-next-start.png"));
+  ClientPicture shown(second.MainWindow(), ClientPicture::Source::kScreen);
+  EXPECT_EQ(ClientPicture::RgbOf(kSlate), shown.Rgb(kBackgroundSpot.x, kBackgroundSpot.y));
+  for (int n = 0; n < 3; ++n) {
+    const std::wstring name = L"url" + std::to_wstring(n + 1);
+    EXPECT_EQ(saved[n], ProgramSettings::Get(kUrls, name.c_str())) << "still in their order";
+  }
+  EXPECT_EQ(0u, second.Close()) << second.Log();
 }

@@ -234,6 +234,8 @@ TEST(CTavHandlerMainWindow, EnterInTheSearchBoxOpensATabOnTheEnginesAddressWithT
     MessagePump::Drain();
     EXPECT_EQ(static_cast<int>(c.tabs), browser.tabs->GetItemCount());
     ASSERT_EQ(c.tabs, browser.engine.ViewCount());
-    if (c.tabs) EXPECT_EQ(c.loads, browser.engine.View(0)->JournalOf({L"loadURL"}));
+    if (c.tabs) {
+      EXPECT_EQ(c.loads, browser.engine.View(0)->JournalOf({L"loadURL"}));
+    }
   }
 }

@@ -161,7 +161,9 @@ TEST(CSelectBox, ColumnsAndRowsAreBroughtIntoRangeWithALogLine) {
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(c.count, box->GetColumns()) << c.value;
     EXPECT_EQ(c.count, box->GetRows()) << c.value;
-    if (c.count != 5) EXPECT_THAT(system.Log(), HasSubstr("lies outside 1 to 4096")) << c.value;
+    if (c.count != 5) {
+      EXPECT_THAT(system.Log(), HasSubstr("lies outside 1 to 4096")) << c.value;
+    }
     EXPECT_TRUE(host.Draw());
   }
 }

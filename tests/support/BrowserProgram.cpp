@@ -156,9 +156,13 @@ bool BrowserProgram::WaitForLog(const std::vector<std::wstring>& texts, DWORD ti
 }
 
 bool BrowserProgram::Screenshot(const std::wstring& name) const {
+  return Screenshot(m_window, name);
+}
+
+bool BrowserProgram::Screenshot(HWND window, const std::wstring& name) const {
   // What the program was told to show is painted once it has gone through its queue.
   WaitForInputIdle(m_process.hProcess, 2000);
   Sleep(250);
-  ClientPicture picture(m_window, ClientPicture::Source::kScreen);
+  ClientPicture picture(window, ClientPicture::Source::kScreen);
   return picture.SavePng(ClientPicture::ScreenshotPath(name));
 }

@@ -48,8 +48,10 @@ class BrowserProgram {
   bool WaitForLog(const std::vector<std::wstring>& texts, DWORD timeoutMs = 15000);
   bool WaitForLog(const std::wstring& text) { return WaitForLog(std::vector<std::wstring>{text}); }
   std::string Log() const;
-  // Saves what the screen shows of the main window's client area under the screenshots.
+  // Saves what the screen shows of the main window's client area, or of another window of the
+  // program as a whole, under the screenshots.
   bool Screenshot(const std::wstring& name) const;
+  bool Screenshot(HWND window, const std::wstring& name) const;
 
  private:
   TempFolder m_folder;
