@@ -47,7 +47,8 @@ const char kWkePage[] = R"(<?xml version="1.0" encoding="utf-8"?>
   </tab>
 </tabctrl>)";
 
-const wchar_t kMainDialog[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+const wchar_t kMainDialog[] =
+    LR"(<?xml version="1.0" encoding="utf-8"?>
 <dlg width="400" height="260" crbk="336699">
   <body>
     <combobox name="combo.url" pos="10,10,240,34"/>
@@ -78,8 +79,7 @@ class BrowserWindow {
     DWORD type = 0, number = 0;
     std::wstring text;
     const std::wstring name = L"url" + std::to_wstring(n);
-    return key.Read(CTavHandlerMain::kUrlKey, name.c_str(), type, text, number) ? text
-                                                                                : L"<none>";
+    return key.Read(CTavHandlerMain::kUrlKey, name.c_str(), type, text, number) ? text : L"<none>";
   }
   std::wstring BoxTitle() const { return box ? std::wstring(box->GetTitle()) : L"<no box>"; }
   std::wstring TabText(int index) const {
@@ -176,15 +176,15 @@ TEST(CTavHandlerMainWindow, EnterInTheBoxNavigatesOnlyWhileItHasTheFocus) {
   EXPECT_EQ(0, browser.Send(L"combo.url", 13, 'A'));
   EXPECT_EQ(1, browser.Send(L"combo.url", 13, VK_RETURN));
   EXPECT_EQ(1, browser.tabs->GetItemCount());
-  EXPECT_THAT(browser.engine.View(0)->JournalOf({L"loadURL"}),
-              ElementsAre(L"loadURL()", L"loadURL(http://typed.test/)",
-                          L"loadURL(http://typed.test/)"));
+  EXPECT_THAT(
+      browser.engine.View(0)->JournalOf({L"loadURL"}),
+      ElementsAre(L"loadURL()", L"loadURL(http://typed.test/)", L"loadURL(http://typed.test/)"));
 }
 
 TEST(CTavHandlerMainWindow, ATemplateThatAddsNoTabLeavesTheOpenPagesAlone) {
   // A named tab is added once: the second load adds nothing.
-  const std::string named = std::string(kWkePage).replace(std::string(kWkePage).find("<tab "),
-                                                          5, "<tab name=\"only\" ");
+  const std::string named =
+      std::string(kWkePage).replace(std::string(kWkePage).find("<tab "), 5, "<tab name=\"only\" ");
   BrowserWindow browser(named.c_str());
   ASSERT_NE(nullptr, browser.tabs);
   browser.handler->OpenNewTab(L"First", L"http://a.test/");
@@ -205,9 +205,15 @@ TEST(CTavHandlerMainWindow, EnterInTheSearchBoxOpensATabOnTheEnginesAddressWithT
     size_t tabs;
     std::vector<std::wstring> loads;
   } cases[] = {
-      {L"baidu", L"AT&T caf\u00e9", true, 1,
+      {L"baidu",
+       L"AT&T caf\u00e9",
+       true,
+       1,
        {L"loadURL()", L"loadURL(http://baidu.test/s?wd=AT%26T%20caf%C3%A9&ie=utf-8)"}},
-      {L"google", L"a b c", true, 1,
+      {L"google",
+       L"a b c",
+       true,
+       1,
        {L"loadURL()",
         L"loadURL(https://google.test/search?client=tavrin_surf&ie=utf-8&q=a%20b%20c)"}},
       // No engine chosen, or one without a host in the package: a blank tab and nothing else.
@@ -236,6 +242,52 @@ TEST(CTavHandlerMainWindow, EnterInTheSearchBoxOpensATabOnTheEnginesAddressWithT
     ASSERT_EQ(c.tabs, browser.engine.ViewCount());
     if (c.tabs) {
       EXPECT_EQ(c.loads, browser.engine.View(0)->JournalOf({L"loadURL"}));
+    }
+  }
+}
+
+TEST(CTavHandlerMainWindow, TheStartOpensTheHomePageUnlessToldOtherwise) {
+  // The home page's load, in the program's folder that each test system sets.
+  const std::wstring home = L"home";
+  struct Case {
+    LPCWSTR startOpen;  // null: nothing stored
+    std::vector<std::wstring> saved;
+    std::vector<std::wstring> loads;  // the first load of each tab, in tab order
+  } cases[] = {
+      {nullptr, {}, {home}},
+      {L"home", {L"http://a.test/"}, {home}},
+      {L"none", {L"http://a.test/"}, {}},
+      // url1 = a, url2 empty, url3 = b: two tabs, a then b.
+      {L"last",
+       {L"http://a.test/", L"", L"http://b.test/"},
+       {L"loadURL(http://a.test/)", L"loadURL(http://b.test/)"}},
+      // Nothing was saved: a browser does not start without a page.
+      {L"last", {}, {home}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.startOpen ? c.startOpen : L"<none>")));
+    BrowserWindow browser;
+    ASSERT_NE(nullptr, browser.handler);
+    if (c.startOpen) browser.key.SetString(CTavHandlerMain::kNavixKey, L"StartOpen", c.startOpen);
+    for (size_t n = 0; n < c.saved.size(); ++n) {
+      const std::wstring name = L"url" + std::to_wstring(n + 1);
+      browser.key.SetString(CTavHandlerMain::kUrlKey, name.c_str(), c.saved[n]);
+    }
+    browser.handler->OnInit();
+    MessagePump::Drain();
+    ASSERT_EQ(static_cast<int>(c.loads.size()), browser.tabs->GetItemCount());
+    for (size_t i = 0; i < c.loads.size(); ++i) {
+      const std::vector<std::wstring> loads =
+          browser.engine.View(i)->JournalOf({L"loadURL", L"loadFile"});
+      ASSERT_FALSE(loads.empty());
+      const std::wstring expected =
+          c.loads[i] == home
+              ? L"loadFile(" + std::wstring(TavSystem::GetExePath()) + L"home\\index.htm)"
+              : c.loads[i];
+      EXPECT_EQ(expected, loads.front());
+    }
+    if (!c.loads.empty()) {
+      EXPECT_EQ(static_cast<int>(c.loads.size()) - 1, browser.tabs->GetSelectItem());
     }
   }
 }
