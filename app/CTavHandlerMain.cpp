@@ -59,15 +59,15 @@ BOOL IsStringArgument(const VARIANT* argument) {
   return argument && (argument->vt == VT_BSTR || argument->vt == (VT_BYREF | VT_BSTR));
 }
 
-// A reference to a variant, converted to text; empty when it is not one or does not convert.
-CString VariantReferenceText(const VARIANT* argument) {
-  if (!argument || argument->vt != (VT_BYREF | VT_VARIANT) || !argument->pvarVal) return CString();
+// A reference to a variant, converted to text; FALSE when it is not one or does not convert.
+BOOL VariantReferenceText(const VARIANT* argument, CString& result) {
+  if (!argument || argument->vt != (VT_BYREF | VT_VARIANT) || !argument->pvarVal) return FALSE;
   VARIANT text;
   VariantInit(&text);
-  if (FAILED(VariantChangeType(&text, argument->pvarVal, 0, VT_BSTR))) return CString();
-  const CString result = BstrText(text.bstrVal);
+  if (FAILED(VariantChangeType(&text, argument->pvarVal, 0, VT_BSTR))) return FALSE;
+  result = BstrText(text.bstrVal);
   VariantClear(&text);
-  return result;
+  return TRUE;
 }
 
 BOOL IntegerArgument(const VARIANT* argument, LONG& value) {
@@ -380,7 +380,12 @@ LRESULT CTavHandlerMain::OnTitleChange(UINT controlId, UINT, WPARAM wParam, LPAR
 LRESULT CTavHandlerMain::OnNavigateComplete(UINT controlId, UINT, WPARAM wParam, LPARAM) {
   TabItemInfo* item = FindTabByBrowserId(controlId);
   if (!item) return 0;
-  const CString address = VariantReferenceText(Argument(wParam, 0));
+  // A block without its address would blank the box.
+  CString address;
+  if (!VariantReferenceText(Argument(wParam, 0), address)) {
+    LogMalformedEvent(L"NavigateComplete2");
+    return 1;
+  }
   CTavComboBox* box = GetUrlBox();
   CTavWebBrowserCtrl* current = GetCurrentWebBrowser();
   if (!box || !item->page || !current || FindWebBrowser(item->page) != current) return 1;
