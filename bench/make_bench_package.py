@@ -125,6 +125,20 @@ def tab_files():
     return [("bench_tabs", dialog("bench_tabs", tabs, 480, 140)), ("bench_tab_page", page)]
 
 
+def browser_files():
+    """The browser check's main dialog (the address box, the tab strip and the load bar the
+    browser's handler finds by name) and the two page templates it makes its tabs from."""
+    main = ('<combobox name="combo.url" pos="10,10,-10,34" readonly="0"/>\n'
+            '<progress name="progress.webload" pos="10,36,-10,39" visible="0"/>\n'
+            '<tabctrl name="tabctrl.main" pos="10,40,-10,-10" tab-height="24" item-width="80"/>')
+    page = ('<?xml version="1.0" encoding="utf-8"?>\n<tabctrl>\n<tab title="">\n{}\n</tab>\n'
+            '</tabctrl>\n')
+    return [("bench_browser", dialog("bench_browser", main, 640, 420)),
+            ("tab_webwke", page.format('<wkeview name="page.wke" pos="0,0,-0,-0"/>')),
+            ("tab_webie", page.format('<webbrowser name="page.ie" pos="0,0,-0,-0" '
+                                      'show-scroll="0" tavmsg="invoke"/>'))]
+
+
 def big_entry():
     """Text-like bytes that deflate about as well as skin XML does (a few times smaller)."""
     words = [w.encode() for w in ("button", "title", "pos", "image", "skin", "panel", "div",
@@ -158,7 +172,7 @@ def main(args):
             name = f"bench_{form}_{count}"
             index.append(f'<res type="xml" name="{name}" file="{name}.xml"/>')
             dialogs.append((f"xml/{name}.xml", dialog(name, body)))
-    for name, text in small_dialogs() + tab_files():
+    for name, text in small_dialogs() + tab_files() + browser_files():
         index.append(f'<res type="xml" name="{name}" file="{name}.xml"/>')
         dialogs.append((f"xml/{name}.xml", text))
     index.append("</root>")
