@@ -312,7 +312,8 @@ TEST(CTavMenu, AnActionOfARowIsQueuedAndRunOnce) {
   RecordedLaunches recorded;
   DialogTestSystem system(Package(
       {{"menu_act", MenuFile("", "<menuitem name='site' title='Site' action='link:about:x'/>")}}));
-  DialogPtr dialog = MenuDialog(L"menu_act", TRUE);
+  // Listed, as the main dialog that runs queued tasks: the system owns it.
+  CDlgBase* dialog = MenuDialog(L"menu_act", TRUE).release();
   ASSERT_TRUE(dialog);
   CTavMenu* menu = OpenFromButton(*dialog);
   ASSERT_NE(nullptr, menu);
