@@ -927,8 +927,10 @@ void TavSystem::RemoveDialog(CDlgBase* dialog) {
 }
 
 void TavSystem::ForgetDialog(CDlgBase* dialog) {
+  m_dialogs.erase(std::remove(m_dialogs.begin(), m_dialogs.end(), dialog), m_dialogs.end());
   m_dyingDialogs.erase(std::remove(m_dyingDialogs.begin(), m_dyingDialogs.end(), dialog),
                        m_dyingDialogs.end());
+  if (dialog == m_notifyBox) m_notifyBox = nullptr;
 }
 
 CDlgBase* TavSystem::GetDialog(int index) const {
@@ -1241,8 +1243,8 @@ void TavSystem::ShowNotifyBox(int delay) {
   const int bottom = GetSystemMetrics(SM_CYFULLSCREEN);
   CRect window;
   box->GetWindowRect(&window);
-  box->MoveWindow(right - window.Width(), bottom - window.Height(), window.Width(),
-                  window.Height(), FALSE);
+  box->MoveWindow(right - window.Width(), bottom - window.Height(), window.Width(), window.Height(),
+                  FALSE);
   box->SetForegroundWindow();
   box->ShowWindow(SW_SHOW);
   box->BringWindowToTop();
@@ -1308,8 +1310,8 @@ HICON TavSystem::LoadTrayIcon(LPCWSTR icon) {
     const UINT id = static_cast<UINT>(_wtoi(reference));
     HINSTANCE module = m_instance ? m_instance : GetModuleHandleW(nullptr);
     // Not shared: the tray record owns and destroys it.
-    loaded = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0,
-                                           LR_DEFAULTSIZE));
+    loaded = static_cast<HICON>(
+        LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
   }
   if (!loaded) LogEvent(4, L"Tray icon %s could not be loaded", reference);
   return loaded;

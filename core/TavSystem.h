@@ -171,7 +171,7 @@ class TavSystem : public Singleton<TavSystem> {
   // Removes the dialog's entries and deletes it, listed or not; a dialog in the middle of a
   // message or of its modal run is deleted once that is over.
   void RemoveDialog(CDlgBase* dialog);
-  // A dialog whose deferred deletion has happened.
+  // A dialog being deleted, whoever deletes it: no list keeps a pointer to it.
   void ForgetDialog(CDlgBase* dialog);
   CDlgBase* GetDialog(int index) const;
   CDlgBase* FindDialog(LPCWSTR name) const;

@@ -128,6 +128,9 @@ CDlgBase::CDlgBase(UINT templateId, CWnd* parent)
 
 CDlgBase::~CDlgBase() {
   m_deletePending = FALSE;  // the window's last messages must not delete the object again
+  // A listed dialog deleted by a caller of its own must not stay listed for the system's end
+  // (or a look-up of dialog 0) to reach.
+  if (TavSystem::HasInstance()) TavSystem::Instance()->ForgetDialog(this);
   KillAllTimers();
   if (m_openPopup && CDlgPopup::IsAlive(m_openPopup, m_openPopupSerial)) {
     m_openPopup->ForgetParentObject(this);
@@ -482,8 +485,7 @@ LRESULT CDlgBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgBase::DeleteIfPending() {
   if (!m_deletePending || IsBusy()) return FALSE;
-  TavSystem::Instance()->ForgetDialog(this);
-  delete this;
+  delete this;  // which takes it out of the system's lists
   return TRUE;
 }
 

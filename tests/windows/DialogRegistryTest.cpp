@@ -160,6 +160,25 @@ TEST(DialogRegistry, ADialogListedTwiceIsDeletedOnce) {
   ClearedOnDeleteDialog::FreeDeleted();
 }
 
+TEST(DialogRegistry, AListedDialogDeletedByItsCallerLeavesTheListAndIsNotDeletedAgain) {
+  g_deletedAgain = false;
+  {
+    DialogTestSystem system;
+    TavSystem* tav = TavSystem::Instance();
+    auto* first = new ClearedOnDeleteDialog;   // listed, then deleted here
+    auto* second = new ClearedOnDeleteDialog;  // owned by the list
+    tav->AddDialog(first);
+    tav->AddDialog(second);
+    delete first;
+    ASSERT_EQ(1, tav->GetDialogCount());
+    EXPECT_EQ(second, tav->GetDialog(0)) << "the next one is the main dialog now";
+    TavSystem::Release();
+    EXPECT_THAT(ClearedOnDeleteDialog::Deleted(), ElementsAre(first, second));
+  }
+  EXPECT_FALSE(g_deletedAgain);
+  ClearedOnDeleteDialog::FreeDeleted();
+}
+
 TEST(DialogRegistry, FindControlByIdSearchesOtherDialogsBodiesButNotTheirBaseLayers) {
   DialogTestSystem system;
   CDlgBase* a =
