@@ -25,13 +25,13 @@
 #include "platform/mfc/CEdit.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/MainHandlerDialog.h"
 #include "tests/support/TestRegistryKey.h"
 #include "tests/support/TypedKey.h"
 #include "windows/CDlgBase.h"
 
 namespace {
 
-const UINT kTemplate = 102;
 const int kAsideX = 600;
 const int kAsideY = 60;
 const DWORD kLoadMs = 20000;
@@ -64,7 +64,8 @@ const char kGoodPage[] =
     "<html><head><title>Good page</title></head><body><p>Still here.</p></body></html>";
 
 // A free-text address box that tells its handler of key presses, as the browser's own is.
-const wchar_t kMainDialog[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+const wchar_t kMainDialog[] =
+    LR"(<?xml version="1.0" encoding="utf-8"?>
 <dlg width="420" height="300" crbk="336699">
   <body>
     <combobox name="combo.url" pos="10,10,-10,34" readonly="0" tavmsg="keydown"/>
@@ -76,10 +77,10 @@ std::string Name(Engine engine) {
   return engine == Engine::kWke ? "Wke" : "SystemBrowser";
 }
 
-// The browser's main dialog with its handler on the given engine, in a corner of its own.
-class BadInputBrowser {
- public:
-  explicit BadInputBrowser(Engine kind)
+// What the dialog stands on: the settings naming the engine, and the test system with the
+// page templates and a page that loads.
+struct BadInputGround {
+  explicit BadInputGround(Engine kind)
       : engine(kind),
         system({{L"xml\\resource.xml", kIndex},
                 {L"xml\\tab_webwke.xml", kWkePage},
@@ -87,22 +88,17 @@ class BadInputBrowser {
                 {L"good.htm", kGoodPage}}) {
     key.SetString(CTavHandlerMain::kNavixKey, L"WebType", kind == Engine::kWke ? L"wke" : L"ie");
     TavSystem::Instance()->RegisterControlFactory(CreateWkeViewFactory().release());
-    dialog.reset(TavSystem::CreateXmlDialog(kMainDialog, nullptr, L"", FALSE, kTemplate, FALSE));
-    if (!dialog || !dialog->GetSafeHwnd()) return;
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    handler = new CTavHandlerMain(key.Get());  // owned by the system
-    handler->SetDialog(dialog.get());
-    TavSystem::RegisterHandler(dialog.get(), handler, L"", FALSE);
-    tabs = dynamic_cast<CTavTabCtrl*>(dialog->FindControl(L"tabctrl.main"));
-    box = dynamic_cast<CTavComboBox*>(dialog->FindControl(L"combo.url"));
   }
-  ~BadInputBrowser() {
-    dialog.reset();
-    MessagePump::Drain();
-  }
+  Engine engine;
+  TestRegistryKey key;
+  DialogTestSystem system;
+};
 
-  bool IsReady() const { return handler && tabs && box; }
+// The browser's main dialog with its handler on the given engine, in a corner of its own.
+class BadInputBrowser : public BadInputGround, public MainHandlerDialog {
+ public:
+  explicit BadInputBrowser(Engine kind)
+      : BadInputGround(kind), MainHandlerDialog(kMainDialog, key, {kAsideX, kAsideY}) {}
 
   // A press and release on the box, posted to the dialog, then the address set into its native
   // edit as a paste would, and Enter pressed there: the keys go through the dialog's loop.
@@ -132,22 +128,10 @@ class BadInputBrowser {
     }
     return L"<no page>";
   }
-  std::wstring TabText(int index) const {
-    TabItemInfo* item = tabs ? tabs->GetItemInfo(index) : nullptr;
-    return item ? std::wstring(item->text) : L"<no tab>";
-  }
   std::string LogSince(size_t length) const {
     const std::string log = system.Log();
     return length < log.size() ? log.substr(length) : std::string();
   }
-
-  Engine engine;
-  TestRegistryKey key;
-  DialogTestSystem system;
-  std::unique_ptr<CDlgBase> dialog;
-  CTavHandlerMain* handler = nullptr;  // owned by the system
-  CTavTabCtrl* tabs = nullptr;         // owned by the dialog
-  CTavComboBox* box = nullptr;         // owned by the dialog
 };
 
 void PrintTo(Engine engine, std::ostream* out) {
@@ -197,8 +181,8 @@ class CTavHandlerMainBadInput : public testing::TestWithParam<Engine> {
     if (browser.engine == Engine::kWke) {
       return MessagePump::RunUntil([&] { return browser.TabText(tab) == title; }, kLoadMs);
     }
-    return MessagePump::RunUntil(
-        [&] { return EndsWith(browser.CurrentAddress(), addressTail); }, kLoadMs);
+    return MessagePump::RunUntil([&] { return EndsWith(browser.CurrentAddress(), addressTail); },
+                                 kLoadMs);
   }
   bool ShowsGoodPage(BadInputBrowser& browser, int tab) {
     return Settled(browser, tab, kGoodTitle, L"good.htm");
@@ -341,8 +325,7 @@ TEST(CTavHandlerMainBadInputSystemBrowser, NavigateCompleteTakesOnlyATextAddress
 
   // Blocks whose address is missing or no text: the box keeps the page's address.
   NavigateBlock none, byValue, null, object;
-  NavigateBlock* malformed[] = {&none.Count(0),
-                                &byValue.Text(L"http://by.value/").ByValue(),
+  NavigateBlock* malformed[] = {&none.Count(0), &byValue.Text(L"http://by.value/").ByValue(),
                                 &null.Url(VT_NULL), &object.Url(VT_DISPATCH)};
   for (NavigateBlock* block : malformed) {
     const size_t logged = browser.system.Log().size();
@@ -366,8 +349,8 @@ TEST(CTavHandlerMainBadInputSystemBrowser, NavigateCompleteTakesOnlyATextAddress
 
   // The page still navigates.
   browser.TypeAddress(L"file://good.htm");
-  EXPECT_TRUE(MessagePump::RunUntil(
-      [&] { return EndsWith(browser.CurrentAddress(), L"good.htm"); }, kLoadMs));
+  EXPECT_TRUE(MessagePump::RunUntil([&] { return EndsWith(browser.CurrentAddress(), L"good.htm"); },
+                                    kLoadMs));
 }
 
 }  // namespace

@@ -91,8 +91,8 @@ TEST(CTavHandlerMain, OnlyARealHandOverReachesTheReceiver) {
   // A click on a menu item numbered 100 carries no record and must not be read as one.
   EXPECT_EQ(0, handler->OnTavMessage(100, CString(), 2, 0, 0));
   EXPECT_EQ(0, handler->OnTavMessage(100, CString(), 0, 0, 0));
-  EXPECT_EQ(0, handler->OnTavMessage(100, L"menu.item", 2, 0,
-                                     reinterpret_cast<LPARAM>(record.get())));
+  EXPECT_EQ(0,
+            handler->OnTavMessage(100, L"menu.item", 2, 0, reinterpret_cast<LPARAM>(record.get())));
 }
 
 TEST(CTavHandlerMain, TitlesPastTheLimitAreCutWithAnEllipsis) {

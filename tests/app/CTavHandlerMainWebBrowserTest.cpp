@@ -23,6 +23,7 @@
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/EventBlock.h"
+#include "tests/support/MainHandlerDialog.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestImageFile.h"
 #include "tests/support/TestRegistryKey.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-const UINT kTemplate = 102;
 // A spot of the screen the other window tests leave alone: the bar's pixels are read back.
 const int kAsideX = 820;
 const int kAsideY = 20;
@@ -71,30 +71,31 @@ Gdiplus::ARGB Opaque(DWORD rgb) {
   return 0xFF000000u | rgb;
 }
 
-// The browser's main dialog with its handler, pages from "tab_webie", and a bar whose pictures
-// tell its filled part from the rest.
-class SystemBrowserWindow {
- public:
-  SystemBrowserWindow()
+// What the dialog stands on: the settings (no "WebType": pages of the system browser), the
+// test system, and the main dialog's XML with the bar's two pictures written beside it.
+struct SystemBrowserGround {
+  SystemBrowserGround()
       : system({{L"xml\\resource.xml", kIndex}, {L"xml\\tab_webie.xml", kIePage}}) {
     const std::wstring back = TestImageFile::WritePng(system.Folder(), L"back.png", 10, 10,
                                                       [](int, int) { return Opaque(kBarBack); });
     const std::wstring fore = TestImageFile::WritePng(system.Folder(), L"fore.png", 10, 10,
                                                       [](int, int) { return Opaque(kBarFore); });
-    dialog.reset(TavSystem::CreateXmlDialog(MainDialog(back, fore).c_str(), nullptr, L"", FALSE,
-                                            kTemplate, FALSE));
-    if (!dialog || !dialog->GetSafeHwnd()) return;
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    handler = new CTavHandlerMain(key.Get());  // owned by the system
-    handler->SetDialog(dialog.get());
-    TavSystem::RegisterHandler(dialog.get(), handler, L"", FALSE);
-    tabs = dynamic_cast<CTavTabCtrl*>(dialog->FindControl(L"tabctrl.main"));
-    box = dynamic_cast<CTavComboBox*>(dialog->FindControl(L"combo.url"));
-    bar = dynamic_cast<CTavProgress*>(dialog->FindControl(L"progress.webload"));
+    xml = MainDialog(back, fore);
+  }
+  TestRegistryKey key;
+  DialogTestSystem system;
+  std::wstring xml;
+};
+
+// The browser's main dialog with its handler, pages from "tab_webie", and a bar whose pictures
+// tell its filled part from the rest.
+class SystemBrowserWindow : public SystemBrowserGround, public MainHandlerDialog {
+ public:
+  SystemBrowserWindow() : MainHandlerDialog(xml.c_str(), key, {kAsideX, kAsideY}) {
+    if (dialog) bar = dynamic_cast<CTavProgress*>(dialog->FindControl(L"progress.webload"));
   }
 
-  bool IsReady() const { return handler && tabs && box && bar; }
+  bool IsReady() const { return MainHandlerDialog::IsReady() && bar; }
 
   CTavWebBrowserCtrl* Browser(int index) const {
     TabItemInfo* item = tabs ? tabs->GetItemInfo(index) : nullptr;
@@ -104,17 +105,6 @@ class SystemBrowserWindow {
   std::wstring Location(int index) const {
     CTavWebBrowserCtrl* browser = Browser(index);
     return browser ? std::wstring(browser->GetLocationURL()) : L"<no browser>";
-  }
-  std::wstring TabText(int index) const {
-    TabItemInfo* item = tabs ? tabs->GetItemInfo(index) : nullptr;
-    return item ? std::wstring(item->text) : L"<no tab>";
-  }
-  std::wstring BoxTitle() const { return std::wstring(box->GetTitle()); }
-  std::wstring Saved(int n) const {
-    DWORD type = 0, number = 0;
-    std::wstring text;
-    const std::wstring name = L"url" + std::to_wstring(n);
-    return key.Read(CTavHandlerMain::kUrlKey, name.c_str(), type, text, number) ? text : L"<none>";
   }
 
   // The event as the browser of that tab raises it: through the page's own sink.
@@ -167,13 +157,7 @@ class SystemBrowserWindow {
         .Rgb(x, kBarMiddleY);
   }
 
-  TestRegistryKey key;  // no "WebType": pages of the system browser
-  DialogTestSystem system;
-  std::unique_ptr<CDlgBase> dialog;
-  CTavHandlerMain* handler = nullptr;  // owned by the system
-  CTavTabCtrl* tabs = nullptr;         // owned by the dialog
-  CTavComboBox* box = nullptr;         // owned by the dialog
-  CTavProgress* bar = nullptr;         // owned by the dialog
+  CTavProgress* bar = nullptr;  // owned by the dialog
 };
 
 std::wstring Letters(int length, wchar_t letter) {

@@ -20,6 +20,7 @@
 #include "core/TavSystem.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/FakeWkeEngine.h"
+#include "tests/support/MainHandlerDialog.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestRegistryKey.h"
 #include "tests/support/TypedKey.h"
@@ -29,7 +30,6 @@ using testing::ElementsAre;
 
 namespace {
 
-const UINT kTemplate = 102;
 const int kAsideX = 640;
 const int kAsideY = 360;
 
@@ -57,35 +57,25 @@ const wchar_t kMainDialog[] =
   </body>
 </dlg>)";
 
-class BrowserWindow {
- public:
-  explicit BrowserWindow(const char* page = kWkePage)
+// What the dialog stands on: the settings, the recording engine and the test system.
+struct BrowserGround {
+  explicit BrowserGround(const char* page)
       : system({{L"xml\\resource.xml", kIndex}, {L"xml\\tab_webwke.xml", page}}) {
     key.SetString(CTavHandlerMain::kNavixKey, L"WebType", L"wke");
     TavSystem::Instance()->RegisterControlFactory(CreateWkeViewFactory().release());
-    dialog.reset(TavSystem::CreateXmlDialog(kMainDialog, nullptr, L"", FALSE, kTemplate, FALSE));
-    if (!dialog || !dialog->GetSafeHwnd()) return;
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    handler = new CTavHandlerMain(key.Get());  // owned by the system
-    handler->SetDialog(dialog.get());
-    TavSystem::RegisterHandler(dialog.get(), handler, L"", FALSE);
-    tabs = dynamic_cast<CTavTabCtrl*>(dialog->FindControl(L"tabctrl.main"));
-    box = dynamic_cast<CTavComboBox*>(dialog->FindControl(L"combo.url"));
-    search = dynamic_cast<CTavEdit*>(dialog->FindControl(L"edit.search"));
+  }
+  TestRegistryKey key;
+  FakeWkeEngine engine;  // outlives the system, whose end shuts the engine down
+  DialogTestSystem system;
+};
+
+class BrowserWindow : public BrowserGround, public MainHandlerDialog {
+ public:
+  explicit BrowserWindow(const char* page = kWkePage)
+      : BrowserGround(page), MainHandlerDialog(kMainDialog, key, {kAsideX, kAsideY}) {
+    if (dialog) search = dynamic_cast<CTavEdit*>(dialog->FindControl(L"edit.search"));
   }
 
-  std::wstring Saved(int n) const {
-    DWORD type = 0, number = 0;
-    std::wstring text;
-    const std::wstring name = L"url" + std::to_wstring(n);
-    return key.Read(CTavHandlerMain::kUrlKey, name.c_str(), type, text, number) ? text : L"<none>";
-  }
-  std::wstring BoxTitle() const { return box ? std::wstring(box->GetTitle()) : L"<no box>"; }
-  std::wstring TabText(int index) const {
-    TabItemInfo* item = tabs ? tabs->GetItemInfo(index) : nullptr;
-    return item ? std::wstring(item->text) : L"<no tab>";
-  }
   UINT ViewId(int index) const {
     TabItemInfo* item = tabs ? tabs->GetItemInfo(index) : nullptr;
     if (!item || !item->page) return 0;
@@ -96,14 +86,7 @@ class BrowserWindow {
     return handler->OnTavMessage(1, name, msg, wParam, lParam);
   }
 
-  TestRegistryKey key;
-  FakeWkeEngine engine;  // outlives the system, whose end shuts the engine down
-  DialogTestSystem system;
-  std::unique_ptr<CDlgBase> dialog;
-  CTavHandlerMain* handler = nullptr;  // owned by the system
-  CTavTabCtrl* tabs = nullptr;         // owned by the dialog
-  CTavComboBox* box = nullptr;         // owned by the dialog
-  CTavEdit* search = nullptr;          // owned by the dialog
+  CTavEdit* search = nullptr;  // owned by the dialog
 };
 
 }  // namespace

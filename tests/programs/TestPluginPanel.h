@@ -8,7 +8,7 @@
 
 // The test plug-in module's panel: fills its rectangle with one colour, writes every call it
 // gets into the module's journal and asks its host for the application's name when it starts.
-class TestPluginPanel : public ITavPluginPanel {
+class TestPluginPanel final : public ITavPluginPanel {
  public:
   static constexpr COLORREF kFill = RGB(200, 30, 160);
 
