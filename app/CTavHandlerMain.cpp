@@ -287,10 +287,28 @@ void CTavHandlerMain::OpenNewTab(const CString& title, const CString& address) {
   item->text = title;
   item->imageIndex = 0;
   if (wke) {
-    if (CTavWkeView* view = FindWkeView(item->page)) view->Navigate(address);
+    if (CTavWkeView* view = FindWkeView(item->page)) NavigateView(*view, address);
     return;
   }
   if (CTavWebBrowserCtrl* browser = FindWebBrowser(item->page)) browser->Navigate(address);
+}
+
+void CTavHandlerMain::NavigateView(CTavWkeView& view, const CString& address) {
+  m_requested[view.GetID()] = address;
+  view.Navigate(address);
+}
+
+CString CTavHandlerMain::PageAddress(CControlBase* page) const {
+  if (CTavWebBrowserCtrl* browser = FindWebBrowser(page)) return browser->GetLocationURL();
+  CTavWkeView* view = FindWkeView(page);
+  if (!view) return CString();
+  // A view tells its address only once its page has come; until then the one it was asked
+  // for is its page's address, or a list saved meanwhile (while stored pages reopen, say)
+  // would lose it.
+  const CString announced = view->GetURL();
+  if (!announced.IsEmpty()) return announced;
+  const auto requested = m_requested.find(view->GetID());
+  return requested != m_requested.end() ? requested->second : CString();
 }
 
 void CTavHandlerMain::ShowTabTitle(TabItemInfo& item, const CString& title) {
@@ -310,7 +328,7 @@ void CTavHandlerMain::NavigateCurrent(const CString& address) {
     browser->Navigate(address);
     return;
   }
-  if (CTavWkeView* view = GetCurrentWkeView()) view->Navigate(address);
+  if (CTavWkeView* view = GetCurrentWkeView()) NavigateView(*view, address);
 }
 
 void CTavHandlerMain::SaveUrlList() {
@@ -320,12 +338,7 @@ void CTavHandlerMain::SaveUrlList() {
   for (int index = 0; index < tabs->GetItemCount(); ++index) {
     TabItemInfo* item = tabs->GetItemInfo(index);
     if (!item || !item->page) continue;
-    CString address;
-    if (CTavWebBrowserCtrl* browser = FindWebBrowser(item->page)) {
-      address = browser->GetLocationURL();
-    } else if (CTavWkeView* view = FindWkeView(item->page)) {
-      address = view->GetURL();
-    }
+    const CString address = PageAddress(item->page);
     if (!address.IsEmpty()) addresses.push_back(address);
   }
   RegistryHelper registry(m_root);
@@ -477,6 +490,9 @@ LRESULT CTavHandlerMain::OnTabSelect(UINT, UINT, WPARAM, LPARAM) {
 LRESULT CTavHandlerMain::OnTabClose(UINT, UINT, WPARAM wParam, LPARAM) {
   CTavTabCtrl* tabs = GetTabCtrl();
   if (!tabs) return 1;
+  TabItemInfo* item = tabs->GetItemInfo(static_cast<int>(wParam));
+  if (CTavWkeView* view = item ? FindWkeView(item->page) : nullptr)
+    m_requested.erase(view->GetID());
   tabs->DeleteItem(static_cast<int>(wParam));
   SaveUrlList();
   return 1;

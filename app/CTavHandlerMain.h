@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
+
 #include "app/BackgroundSettings.h"
 #include "core/CTavHandler.h"
 #include "platform/mfc/CString.h"
@@ -74,6 +76,10 @@ class CTavHandlerMain : public CTavHandler {
   // The number of pages reopened.
   int ReopenSavedPages();
   void NavigateCurrent(const CString& address);
+  void NavigateView(CTavWkeView& view, const CString& address);
+  // The address a page's browser reports, or for a wke view that has reported none yet, the
+  // one it was last asked to open.
+  CString PageAddress(CControlBase* page) const;
   // What a tab and the address box show, with a line in the log for each change.
   void ShowTabTitle(TabItemInfo& item, const CString& title);
   void ShowAddress(CTavComboBox& box, const CString& address);
@@ -106,7 +112,9 @@ class CTavHandlerMain : public CTavHandler {
   HKEY m_root;  // not owned
   BackgroundSettings m_background;
   CDlgBase* m_dialog = nullptr;  // not owned
-  UINT m_timerId = 0;            // its application timer, once the dialog has initialised
+  UINT m_timerId = 0;
+  std::map<UINT, CString> m_requested;  // by wke view control id: the address last asked for // its
+                                        // application timer, once the dialog has initialised
   // While stored pages reopen, a page announcing its address would save a list that still
   // lacks the pages not yet loaded.
   BOOL m_restoring = FALSE;

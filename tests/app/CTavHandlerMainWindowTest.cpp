@@ -274,3 +274,28 @@ TEST(CTavHandlerMainWindow, TheStartOpensTheHomePageUnlessToldOtherwise) {
     }
   }
 }
+
+TEST(CTavHandlerMainWindow, PagesThatHaveNotToldTheirAddressYetAreSavedWithTheOneAskedFor) {
+  BrowserWindow browser;
+  ASSERT_TRUE(browser.IsReady());
+  browser.key.SetString(CTavHandlerMain::kNavixKey, L"StartOpen", L"last");
+  browser.key.SetString(CTavHandlerMain::kUrlKey, L"url1", L"http://a.test/");
+  browser.key.SetString(CTavHandlerMain::kUrlKey, L"url2", L"http://b.test/");
+  browser.key.SetString(CTavHandlerMain::kUrlKey, L"url3", L"http://c.test/");
+  browser.handler->OnInit();
+  MessagePump::Drain();
+  ASSERT_EQ(3u, browser.engine.ViewCount());
+
+  // The current page comes first: the two still loading keep their places in the list.
+  browser.engine.View(2)->FireURL(L"http://c.test/");
+  EXPECT_EQ(L"http://a.test/", browser.Saved(1));
+  EXPECT_EQ(L"http://b.test/", browser.Saved(2));
+  EXPECT_EQ(L"http://c.test/", browser.Saved(3));
+
+  // Once a page tells its own address, that one counts.
+  browser.engine.View(0)->FireURL(L"http://a.test/moved");
+  browser.Send(L"tabctrl.main", 6, 2);  // closing the last tab saves the list again
+  EXPECT_EQ(L"http://a.test/moved", browser.Saved(1));
+  EXPECT_EQ(L"http://b.test/", browser.Saved(2));
+  EXPECT_EQ(L"", browser.Saved(3));
+}
