@@ -304,17 +304,39 @@ BOOL ExtractFileIcon(LPCWSTR path, HICON& icon) {
   return TRUE;
 }
 
-HBITMAP CreateDib32(const CRect& rect) {
-  if (rect.Width() <= 0 || rect.Height() <= 0) return nullptr;
+namespace {
+
+// rowHeight: the height, negative for top-down rows.
+HBITMAP CreateDibSection32(int width, int rowHeight, void** pixels) {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = rect.Width();
-  info.bmiHeader.biHeight = rect.Height();
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = rowHeight;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, pixels, nullptr, 0);
+}
+
+}  // namespace
+
+HBITMAP CreateDib32(const CRect& rect) {
+  if (rect.Width() <= 0 || rect.Height() <= 0) return nullptr;
   void* bits = nullptr;
-  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  return CreateDibSection32(rect.Width(), rect.Height(), &bits);
+}
+
+HBITMAP CreateTopDownDib32(int width, int height, void** pixels) {
+  *pixels = nullptr;
+  if (width <= 0 || height <= 0) return nullptr;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDibSection32(width, -height, &bits);
+  if (bitmap && !bits) {
+    DeleteObject(bitmap);
+    return nullptr;
+  }
+  if (bitmap) *pixels = bits;
+  return bitmap;
 }
 
 BOOL GetBitmapAverageColor(CDC* pDC, CBitmap* pBitmap, const CSize& size, COLORREF& color) {

@@ -45,6 +45,10 @@ BOOL ExtractFileIcon(LPCWSTR path, HICON& icon);
 // A DIB section of the rectangle's size, 32 bits per pixel, bottom-up rows; null for an empty
 // rectangle. The caller owns it.
 HBITMAP CreateDib32(const CRect& rect);
+// The same with top-down rows (row 0 at the top), for code that writes the pixels itself, which
+// it gets through pixels; null, with pixels null and nothing left behind, for an empty size or
+// when the section or its pixels cannot be made.
+HBITMAP CreateTopDownDib32(int width, int height, void** pixels);
 // The mean red, green and blue over the top-left size of the bitmap (cut to the bitmap's own
 // size), each an integer quotient. FALSE without a bitmap, for an empty size, or when the
 // pixels cannot be read.

@@ -76,19 +76,9 @@ NineGridFaceCache::Face* NineGridFaceCache::Find(const Gdiplus::Image* image,
 
 HBITMAP NineGridFaceCache::Render(Gdiplus::Image* image, const Gdiplus::Rect& source, int border,
                                   CSize size) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = size.cx + kMargin;
-  info.bmiHeader.biHeight = -(size.cy + kMargin);
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap || !bits) {
-    if (bitmap) DeleteObject(bitmap);
-    return nullptr;
-  }
+  HBITMAP bitmap = CreateTopDownDib32(size.cx + kMargin, size.cy + kMargin, &bits);
+  if (!bitmap) return nullptr;
   // The section's zeroed pixels are transparent, and GDI+ blends into a device context with
   // AlphaBlend, which leaves them premultiplied, as AlphaBlend takes them again. Drawn through
   // a device context, not a GDI+ bitmap, as the faces it stands for are: the pieces of the

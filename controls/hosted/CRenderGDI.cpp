@@ -1,5 +1,6 @@
 #include "controls/hosted/CRenderGDI.h"
 
+#include "core/ImageHelpers.h"
 #include "core/TavSystem.h"
 #include "platform/wke/wke.h"
 
@@ -74,17 +75,10 @@ void CRenderGDI::Blit(wkeWebView* view, HDC target) {
 
 BOOL CRenderGDI::MakeBitmap() {
   if (!m_memDC.GetSafeHdc()) return FALSE;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = m_width;
-  info.bmiHeader.biHeight = -m_height;  // rows top-down, as the view paints them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* pixels = nullptr;
-  HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-  if (!dib || !pixels) {
-    if (dib) ::DeleteObject(dib);
+  // Rows top-down, as the view paints them.
+  HBITMAP dib = CreateTopDownDib32(m_width, m_height, &pixels);
+  if (!dib) {
     if (!m_failureLogged) {
       TavSystem::LogEvent(4, L"Web view: no %d x %d pixel buffer can be made (error %u)", m_width,
                           m_height, ::GetLastError());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/wke/TopDownDib.h"
+
 namespace {
 
 const COLORREF kPressedLink = RGB(238, 0, 0);
@@ -61,17 +63,10 @@ bool PageCanvas::Resize(int width, int height) {
   if (width == m_width && height == m_height && m_pixels) return true;
   Release();
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* pixels = nullptr;
-  m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  m_bitmap = CreateTopDownDib(width, height, &pixels);
   m_dc = CreateCompatibleDC(nullptr);
-  if (!m_bitmap || !pixels || !m_dc) {
+  if (!m_bitmap || !m_dc) {
     Release();
     return false;
   }

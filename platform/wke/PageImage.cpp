@@ -4,6 +4,8 @@
 #include <gdiplus.h>
 #include <shlwapi.h>
 
+#include "platform/wke/TopDownDib.h"
+
 namespace {
 
 // Releases a COM stream when the decoding is done.
@@ -30,16 +32,9 @@ std::unique_ptr<PageImage> PageImage::Decode(const std::string& bytes, long long
   if (static_cast<long long>(width) * height > maxPixels) return nullptr;
 
   std::unique_ptr<PageImage> image(new PageImage());
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* pixels = nullptr;
-  image->m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-  if (!image->m_bitmap || !pixels) return nullptr;
+  image->m_bitmap = CreateTopDownDib(width, height, &pixels);
+  if (!image->m_bitmap) return nullptr;
   image->m_dc = CreateCompatibleDC(nullptr);
   if (!image->m_dc) return nullptr;
   image->m_original = SelectObject(image->m_dc, image->m_bitmap);
