@@ -1,5 +1,6 @@
 #include "controls/hosted/CTavWebBrowserCtrl.h"
 
+#include "controls/hosted/AddressTarget.h"
 #include "controls/hosted/CWebBrowserCtrl.h"
 #include "core/TavSystem.h"
 
@@ -56,12 +57,7 @@ void CTavWebBrowserCtrl::OnActivated() {
 }
 
 CString CTavWebBrowserCtrl::ResolveAddress(const CString& url, const CString& programFolder) {
-  if (url.Left(7) != L"file://") return url;
-  CString rest = url.Mid(7);
-  // "file:///C:/x" is already a whole file URL: cutting only two slashes would leave "/C:/x".
-  if (rest.GetLength() >= 3 && rest[0] == L'/' && rest[2] == L':') return url;
-  if (rest.Find(L':') < 0) rest = programFolder + rest;
-  return rest;
+  return ResolveAddressTarget(url, programFolder).text;
 }
 
 HRESULT CTavWebBrowserCtrl::Navigate(const CString& url) {

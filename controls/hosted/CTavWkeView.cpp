@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "controls/hosted/AddressTarget.h"
 #include "controls/hosted/CWkeEngine.h"
 #include "core/TavSystem.h"
 #include "windows/CDlgBase.h"
@@ -12,8 +13,6 @@
 namespace {
 
 const wchar_t kViewClass[] = L"class::wkeWebView";
-const wchar_t kFilePrefix[] = L"file://";
-const int kFilePrefixLength = 7;
 const WORD kChineseLayout = 0x0804;
 const UINT kMouseFlagBits = MK_LBUTTON | MK_RBUTTON | MK_SHIFT | MK_CONTROL | MK_MBUTTON;
 
@@ -201,13 +200,7 @@ void CTavWkeView::OnWindowGone() {
 
 CTavWkeView::Target CTavWkeView::NavigationTarget(const CString& address,
                                                   const CString& programFolder) {
-  if (address.Left(kFilePrefixLength) != kFilePrefix) return Target{false, address};
-  CString path = address.Mid(kFilePrefixLength);
-  // "file:///C:/x" is a whole file URL, which the view loads as an address: cutting two
-  // slashes only would leave the path "/C:/x".
-  if (path.GetLength() >= 3 && path[0] == L'/' && path[2] == L':') return Target{false, address};
-  if (path.Find(L':') < 0) path = programFolder + path;
-  return Target{true, path};
+  return ResolveAddressTarget(address, programFolder);
 }
 
 void CTavWkeView::Navigate(CString address) {

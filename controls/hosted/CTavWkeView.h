@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controls/base/CControlBase.h"
+#include "controls/hosted/AddressTarget.h"
 #include "controls/hosted/CRenderGDI.h"
 #include "platform/wke/wke.h"
 
@@ -63,13 +64,8 @@ class CTavWkeView : public CControlBase, public _wkeBufHandler {
   // The live control whose client-handler record that is, or null.
   static CTavWkeView* FindByClientHandler(const wkeClientHandler* handler);
 
-  // Where an address is loaded from. A "file://" address (those letters, in that case) is a
-  // file: the rest, after the program's folder when it holds no ':'. Any other, and a whole
-  // file URL ("file:///C:/x"), goes to the view as an address.
-  struct Target {
-    bool isFile;
-    CString text;
-  };
+  // Where an address is loaded from: a file, or an address for the view.
+  using Target = AddressTarget;
   static Target NavigationTarget(const CString& address, const CString& programFolder);
   // The flags of the key entries from a key message's lParam: 0x4000 repeated, 0x100 extended.
   static UINT KeyFlags(LPARAM lParam);
