@@ -18,6 +18,8 @@ const size_t kMaxAttributeValue = 8192;
 const size_t kMaxAttributes = 32;
 // Misnested formatting elements opened again after an end tag, at most this many at a time.
 const size_t kMaxReopened = 16;
+const wchar_t kCutOffWarning[] =
+    L"the page ends inside a tag or comment; what follows its start is not shown";
 
 const wchar_t* const kOtherVoidNames[] = {L"area", L"base",   L"col",      L"embed",   L"input",
                                           L"link", L"meta",   L"param",    L"source",  L"track",
@@ -151,16 +153,14 @@ void HtmlParser::SkipTo(const wchar_t* terminator) {
   const size_t found = m_html.find(terminator, m_pos);
   if (found == std::wstring::npos) {
     // A page cut off in a comment or a tag loses all that follows it: the writer should hear.
-    Warn(m_warnedCutOff, L"the page ends inside a tag or comment; what follows its start is "
-                         L"not shown");
+    Warn(m_warnedCutOff, kCutOffWarning);
     m_pos = m_html.size();
     return;
   }
   m_pos = found + wcslen(terminator);
 }
 
-void HtmlParser::ReadStartTag() {
-  ++m_pos;  // '<'
+std::wstring HtmlParser::ReadTagName() {
   std::wstring name;
   while (m_pos < m_html.size()) {
     const wchar_t c = m_html[m_pos];
@@ -168,13 +168,18 @@ void HtmlParser::ReadStartTag() {
     name += AsciiLower(c);
     ++m_pos;
   }
+  return name;
+}
+
+void HtmlParser::ReadStartTag() {
+  ++m_pos;  // '<'
+  const std::wstring name = ReadTagName();
   std::vector<HtmlDocument::Attribute> attributes;
   bool selfClosing = false;
   ReadAttributes(attributes, selfClosing);
   if (m_pos > m_html.size()) {
     // Cut off inside the tag: dropped, as browsers do.
-    Warn(m_warnedCutOff, L"the page ends inside a tag or comment; what follows its start is "
-                         L"not shown");
+    Warn(m_warnedCutOff, kCutOffWarning);
     return;
   }
   const Tag tag = HtmlDocument::TagOf(name);
@@ -292,13 +297,7 @@ void HtmlParser::ReadRawText(Tag tag) {
 
 void HtmlParser::ReadEndTag() {
   m_pos += 2;  // "</"
-  std::wstring name;
-  while (m_pos < m_html.size()) {
-    const wchar_t c = m_html[m_pos];
-    if (IsSpace(c) || c == L'/' || c == L'>') break;
-    name += AsciiLower(c);
-    ++m_pos;
-  }
+  const std::wstring name = ReadTagName();
   SkipTo(L">");
   const Tag tag = HtmlDocument::TagOf(name);
   if (tag == HtmlDocument::kBr) {  // "</br>" breaks a line like "<br>"

@@ -24,6 +24,8 @@ class HtmlParser {
   void Run();
   void ReadText();
   void ReadMarkup();
+  // Lower case, up to a space, '/' or '>'.
+  std::wstring ReadTagName();
   void ReadStartTag();
   void ReadEndTag();
   void ReadAttributes(std::vector<HtmlDocument::Attribute>& attributes, bool& selfClosing);
