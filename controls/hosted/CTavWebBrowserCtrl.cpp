@@ -11,6 +11,15 @@ const CLSID kBrowserClsid = {
     0x8856f961, 0x340a, 0x11d0, {0xa9, 0x6b, 0x00, 0xc0, 0x4f, 0xd7, 0x05, 0xa2}};
 const HRESULT kNoBrowser = -1;
 
+// The call on the browser the query gave, whose reference goes after the call.
+template <typename Call>
+HRESULT OnBrowser(IWebBrowser2* browser, Call call) {
+  if (!browser) return kNoBrowser;
+  const HRESULT result = call(browser);
+  browser->Release();
+  return result;
+}
+
 }  // namespace
 
 CTavWebBrowserCtrl::CTavWebBrowserCtrl(HWND hWnd, CTavObject* parent) : CTavActiveX(hWnd, parent) {}
@@ -61,15 +70,14 @@ CString CTavWebBrowserCtrl::ResolveAddress(const CString& url, const CString& pr
 }
 
 HRESULT CTavWebBrowserCtrl::Navigate(const CString& url) {
-  IWebBrowser2* browser = Browser();
-  if (!browser) return kNoBrowser;
-  BSTR address = ::SysAllocString(ResolveAddress(url, TavSystem::GetSkinPath()).GetString());
-  VARIANT empty;
-  ::VariantInit(&empty);
-  const HRESULT result = browser->Navigate(address, &empty, &empty, &empty, &empty);
-  ::SysFreeString(address);
-  browser->Release();
-  return result;
+  return OnBrowser(Browser(), [&url](IWebBrowser2* browser) {
+    BSTR address = ::SysAllocString(ResolveAddress(url, TavSystem::GetSkinPath()).GetString());
+    VARIANT empty;
+    ::VariantInit(&empty);
+    const HRESULT result = browser->Navigate(address, &empty, &empty, &empty, &empty);
+    ::SysFreeString(address);
+    return result;
+  });
 }
 
 BOOL CTavWebBrowserCtrl::EnableEventMsg(const CString& name) {
@@ -87,54 +95,34 @@ IWebBrowser2* CTavWebBrowserCtrl::Browser() const {
 }
 
 HRESULT CTavWebBrowserCtrl::GoBack() {
-  IWebBrowser2* browser = Browser();
-  if (!browser) return kNoBrowser;
-  const HRESULT result = browser->GoBack();
-  browser->Release();
-  return result;
+  return OnBrowser(Browser(), [](IWebBrowser2* browser) { return browser->GoBack(); });
 }
 
 HRESULT CTavWebBrowserCtrl::GoForward() {
-  IWebBrowser2* browser = Browser();
-  if (!browser) return kNoBrowser;
-  const HRESULT result = browser->GoForward();
-  browser->Release();
-  return result;
+  return OnBrowser(Browser(), [](IWebBrowser2* browser) { return browser->GoForward(); });
 }
 
 HRESULT CTavWebBrowserCtrl::Refresh() {
-  IWebBrowser2* browser = Browser();
-  if (!browser) return kNoBrowser;
-  const HRESULT result = browser->Refresh();
-  browser->Release();
-  return result;
+  return OnBrowser(Browser(), [](IWebBrowser2* browser) { return browser->Refresh(); });
 }
 
 HRESULT CTavWebBrowserCtrl::Stop() {
-  IWebBrowser2* browser = Browser();
-  if (!browser) return kNoBrowser;
-  const HRESULT result = browser->Stop();
-  browser->Release();
-  return result;
+  return OnBrowser(Browser(), [](IWebBrowser2* browser) { return browser->Stop(); });
 }
 
 HRESULT CTavWebBrowserCtrl::IsBusy(BOOL& busy) {
-  busy = FALSE;
-  IWebBrowser2* browser = Browser();
-  if (!browser) return kNoBrowser;
   VARIANT_BOOL answer = VARIANT_FALSE;
-  const HRESULT result = browser->get_Busy(&answer);
-  browser->Release();
+  const HRESULT result =
+      OnBrowser(Browser(), [&answer](IWebBrowser2* browser) { return browser->get_Busy(&answer); });
   busy = SUCCEEDED(result) && answer == VARIANT_TRUE;
   return result;
 }
 
 CString CTavWebBrowserCtrl::GetLocationURL() {
-  IWebBrowser2* browser = Browser();
-  if (!browser) return CString();
   BSTR location = nullptr;
-  const HRESULT result = browser->get_LocationURL(&location);
-  browser->Release();
+  const HRESULT result = OnBrowser(Browser(), [&location](IWebBrowser2* browser) {
+    return browser->get_LocationURL(&location);
+  });
   CString text = SUCCEEDED(result) && location ? CString(location) : CString();
   ::SysFreeString(location);
   return text;
