@@ -14,8 +14,11 @@ HINSTANCE ModuleInstance() {
   return instance ? instance : ::GetModuleHandleW(nullptr);
 }
 
-BOOL RegisteredOrExisting(ATOM atom) {
-  return atom != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+BOOL RegisteredOrExisting(ATOM atom, LPCWSTR className) {
+  if (atom != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS) return TRUE;
+  TavSystem::LogEvent(4, L"Window class %s cannot be registered (error %u)", className,
+                      ::GetLastError());
+  return FALSE;
 }
 
 }  // namespace
@@ -117,10 +120,7 @@ BOOL CWindowWnd::RegisterOwnClass() {
   wc.hInstance = ModuleInstance();
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = GetWindowClassName();
-  if (RegisteredOrExisting(::RegisterClassW(&wc))) return TRUE;
-  TavSystem::LogEvent(4, L"Window class %s cannot be registered (error %u)", wc.lpszClassName,
-                      ::GetLastError());
-  return FALSE;
+  return RegisteredOrExisting(::RegisterClassW(&wc), wc.lpszClassName);
 }
 
 BOOL CWindowWnd::RegisterSuperclass() {
@@ -137,10 +137,7 @@ BOOL CWindowWnd::RegisterSuperclass() {
   wc.lpfnWndProc = &CWindowWnd::PropertyProc;
   wc.hInstance = ModuleInstance();
   wc.lpszClassName = GetWindowClassName();
-  if (RegisteredOrExisting(::RegisterClassExW(&wc))) return TRUE;
-  TavSystem::LogEvent(4, L"Window class %s cannot be registered (error %u)", wc.lpszClassName,
-                      ::GetLastError());
-  return FALSE;
+  return RegisteredOrExisting(::RegisterClassExW(&wc), wc.lpszClassName);
 }
 
 BOOL CWindowWnd::ResizeClient(int width, int height) {
@@ -285,27 +282,22 @@ void CWindowWnd::Detach() {
   }
 }
 
-CWindowWnd* CWindowWnd::FromCreation(HWND, UINT message, LPARAM lParam) {
-  if (message != WM_NCCREATE) return nullptr;
-  const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-  return create ? static_cast<CWindowWnd*>(create->lpCreateParams) : nullptr;
-}
-
 LRESULT CALLBACK CWindowWnd::UserDataProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* object = reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-  if (!object) {
-    object = FromCreation(hWnd, message, lParam);
-    if (object) object->Attach(hWnd, FALSE);
-  }
-  if (!object) return ::DefWindowProcW(hWnd, message, wParam, lParam);
-  return Route(object, hWnd, message, wParam, lParam);
+  return Dispatch(object, FALSE, hWnd, message, wParam, lParam);
 }
 
 LRESULT CALLBACK CWindowWnd::PropertyProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* object = static_cast<CWindowWnd*>(::GetPropW(hWnd, kObjectProperty));
-  if (!object) {
-    object = FromCreation(hWnd, message, lParam);
-    if (object) object->Attach(hWnd, TRUE);
+  return Dispatch(object, TRUE, hWnd, message, wParam, lParam);
+}
+
+LRESULT CWindowWnd::Dispatch(CWindowWnd* object, BOOL asProperty, HWND hWnd, UINT message,
+                             WPARAM wParam, LPARAM lParam) {
+  if (!object && message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    object = create ? static_cast<CWindowWnd*>(create->lpCreateParams) : nullptr;
+    if (object) object->Attach(hWnd, asProperty);
   }
   if (!object) return ::DefWindowProcW(hWnd, message, wParam, lParam);
   return Route(object, hWnd, message, wParam, lParam);

@@ -82,7 +82,10 @@ class CWindowWnd {
   static LRESULT CALLBACK UserDataProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK PropertyProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT Route(CWindowWnd* object, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-  static CWindowWnd* FromCreation(HWND hWnd, UINT message, LPARAM lParam);
+  // The object the window keeps, or at WM_NCCREATE the one it was created with, which is
+  // attached then; a window without one gets the system's default processing.
+  static LRESULT Dispatch(CWindowWnd* object, BOOL asProperty, HWND hWnd, UINT message,
+                          WPARAM wParam, LPARAM lParam);
 
   BOOL m_asProperty = FALSE;  // where the window keeps the object
 };
