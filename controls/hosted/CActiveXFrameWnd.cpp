@@ -1,6 +1,7 @@
 #include "controls/hosted/CActiveXFrameWnd.h"
 
 #include "controls/hosted/CActiveXCtrl.h"
+#include "controls/hosted/ComRelease.h"
 #include "controls/hosted/CTavActiveX.h"
 
 CActiveXFrameWnd::CActiveXFrameWnd(CActiveXCtrl* site) : m_site(site) {
@@ -8,8 +9,8 @@ CActiveXFrameWnd::CActiveXFrameWnd(CActiveXCtrl* site) : m_site(site) {
 }
 
 CActiveXFrameWnd::~CActiveXFrameWnd() {
-  if (m_activeObject) m_activeObject->Release();
-  if (m_site) m_site->Release();
+  ReleaseInto(m_activeObject);
+  ReleaseInto(m_site);
 }
 
 STDMETHODIMP CActiveXFrameWnd::QueryInterface(REFIID riid, void** object) {
@@ -61,7 +62,7 @@ STDMETHODIMP CActiveXFrameWnd::SetBorderSpace(LPCBORDERWIDTHS) {
 
 STDMETHODIMP CActiveXFrameWnd::SetActiveObject(IOleInPlaceActiveObject* active, LPCOLESTR) {
   if (active) active->AddRef();
-  if (m_activeObject) m_activeObject->Release();
+  ReleaseInto(m_activeObject);
   m_activeObject = active;
   return S_OK;
 }
