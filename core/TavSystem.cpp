@@ -915,9 +915,7 @@ void TavSystem::AddDialog(CDlgBase* dialog) {
 void TavSystem::RemoveDialog(CDlgBase* dialog) {
   if (!dialog) return;
   // Every entry goes: a dialog listed twice is deleted once.
-  m_dialogs.erase(std::remove(m_dialogs.begin(), m_dialogs.end(), dialog), m_dialogs.end());
   ForgetDialog(dialog);
-  if (dialog == m_notifyBox) m_notifyBox = nullptr;
   if (dialog->IsBusy()) {
     m_dyingDialogs.push_back(dialog);
     dialog->DeleteWhenIdle();
