@@ -2,6 +2,7 @@
 
 #include <oleauto.h>
 
+#include <utility>
 #include <vector>
 
 #include "app/OtherInstance.h"
@@ -341,13 +342,23 @@ void CTavHandlerMain::SaveUrlList() {
     const CString address = PageAddress(item->page);
     if (!address.IsEmpty()) addresses.push_back(address);
   }
+  addresses.resize(kSavedUrls);
+  // Every page's announcement saves the list, and each value stored is three trips to the
+  // registry: only the values that changed since the last store are written again.
+  const bool known = m_savedUrls.size() == addresses.size();
   RegistryHelper registry(m_root);
-  for (int n = 1; n <= kSavedUrls; ++n) {
+  BOOL stored = TRUE;
+  for (size_t index = 0; index < addresses.size(); ++index) {
+    if (known && m_savedUrls[index] == addresses[index]) continue;
     CString name;
-    name.Format(L"url%d", n);
-    const size_t index = static_cast<size_t>(n - 1);
-    registry.SetStringValue(m_root, kUrlKey, name,
-                            index < addresses.size() ? addresses[index] : CString());
+    name.Format(L"url%d", static_cast<int>(index + 1));
+    if (!registry.SetStringValue(m_root, kUrlKey, name, addresses[index])) stored = FALSE;
+  }
+  // After a failed store the registry's list is unknown: the next one writes every value.
+  if (stored) {
+    m_savedUrls = std::move(addresses);
+  } else {
+    m_savedUrls.clear();
   }
 }
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <map>
+#include <vector>
 
 #include "app/BackgroundSettings.h"
 #include "core/CTavHandler.h"
@@ -111,10 +112,11 @@ class CTavHandlerMain : public CTavHandler {
 
   HKEY m_root;  // not owned
   BackgroundSettings m_background;
-  CDlgBase* m_dialog = nullptr;  // not owned
-  UINT m_timerId = 0;
-  std::map<UINT, CString> m_requested;  // by wke view control id: the address last asked for // its
-                                        // application timer, once the dialog has initialised
+  CDlgBase* m_dialog = nullptr;         // not owned
+  UINT m_timerId = 0;                   // its application timer, once the dialog has initialised
+  std::map<UINT, CString> m_requested;  // by wke view control id: the address last asked for
+  // The url1 .. url20 values as last stored; empty before the first store and after one failed.
+  std::vector<CString> m_savedUrls;
   // While stored pages reopen, a page announcing its address would save a list that still
   // lacks the pages not yet loaded.
   BOOL m_restoring = FALSE;

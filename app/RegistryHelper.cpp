@@ -79,8 +79,8 @@ CString RegistryHelper::GetStringValue(LPCWSTR subkey, LPCWSTR name, LPCWSTR def
     const size_t characters = (size + sizeof(wchar_t) - 1) / sizeof(wchar_t);
     std::vector<wchar_t> buffer(characters + 1, L'\0');
     DWORD got = static_cast<DWORD>(characters * sizeof(wchar_t));
-    status = RegQueryValueExW(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
-                              &got);
+    status =
+        RegQueryValueExW(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &got);
     if (status == ERROR_MORE_DATA) continue;
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
       TavSystem::LogEvent(kError, L"RegistryHelper: \"%s\\%s\" changed while read (%ld)",
@@ -90,8 +90,8 @@ CString RegistryHelper::GetStringValue(LPCWSTR subkey, LPCWSTR name, LPCWSTR def
     buffer[(std::min)(static_cast<size_t>(got / sizeof(wchar_t)), buffer.size() - 1)] = L'\0';
     return CString(buffer.data());
   }
-  TavSystem::LogEvent(kError, L"RegistryHelper: \"%s\\%s\" kept changing while read",
-                      Shown(subkey), Shown(name));
+  TavSystem::LogEvent(kError, L"RegistryHelper: \"%s\\%s\" kept changing while read", Shown(subkey),
+                      Shown(name));
   return fallback;
 }
 
@@ -119,13 +119,13 @@ BOOL RegistryHelper::OpenForWriting(HKEY createRoot, LPCWSTR subkey, LPCWSTR nam
   if (status == ERROR_SUCCESS) return TRUE;
   m_key = nullptr;
   if (status == ERROR_FILE_NOT_FOUND) {
-    status = RegCreateKeyExW(createRoot, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                             KEY_SET_VALUE, nullptr, &m_key, nullptr);
+    status = RegCreateKeyExW(createRoot, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                             nullptr, &m_key, nullptr);
     if (status == ERROR_SUCCESS) return TRUE;
     m_key = nullptr;
   }
-  TavSystem::LogEvent(kError, L"RegistryHelper: key \"%s\" cannot take \"%s\" (%ld)",
-                      Shown(subkey), Shown(name), status);
+  TavSystem::LogEvent(kError, L"RegistryHelper: key \"%s\" cannot take \"%s\" (%ld)", Shown(subkey),
+                      Shown(name), status);
   return FALSE;
 }
 

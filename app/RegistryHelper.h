@@ -31,6 +31,6 @@ class RegistryHelper {
   BOOL WriteValue(LPCWSTR subkey, LPCWSTR name, DWORD type, const BYTE* data, DWORD size);
   void Close();
 
-  HKEY m_root;       // not owned
+  HKEY m_root;           // not owned
   HKEY m_key = nullptr;  // owned: the key opened last
 };

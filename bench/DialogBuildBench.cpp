@@ -6,14 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "bench/support/BenchDialog.h"
-#include "bench/support/BenchSystem.h"
 #include "bench/support/BenchTable.h"
-#include "bench/support/MessagePump.h"
-#include "bench/support/SamplingProfiler.h"
+#include "bench/support/DialogRounds.h"
 #include "bench/support/Stopwatch.h"
-#include "bench/support/ThreadWindow.h"
-#include "bench/support/XmlFloor.h"
 #include "core/ImageHelpers.h"
 #include "core/TavSystem.h"
 
@@ -38,45 +33,24 @@ bool DecodeStrip(const BYTE* bytes, DWORD size) {
 }
 
 void DialogBuild(benchmark::State& state) {
-  BenchSystem system;
-  ThreadWindow mainWindow;
-  if (!system.IsReady()) return state.SkipWithError("bench.ui is missing beside the program");
-  BenchTable::AddNote(kName, system.DialogForm() + std::string("; no texts yet"));
   const int count = static_cast<int>(state.range(0));
-  const CString name = system.DialogName(count);
-  // Read once here, the XML and the strip are in the package cache for every build, as they
-  // are for every dialog opened after the first.
-  TavSystem* tav = TavSystem::Instance();
-  DWORD xmlSize = 0;
-  const BYTE* xml = tav->ReadZipFile(L"xml\\" + name + L".xml", xmlSize);
+  DialogRounds rounds(kName, count);
+  if (rounds.Error()) return state.SkipWithError(rounds.Error());
+  BenchTable::AddNote(kName, rounds.System().DialogForm() + std::string("; no texts yet"));
   DWORD stripSize = 0;
-  const BYTE* strip = tav->ReadZipFile(kStripEntry, stripSize);
-  if (!xml || !strip) return state.SkipWithError("the dialog or its strip is not in the package");
-  // As for every dialog opened after the first, the strip is decoded too: one build untimed.
-  if (!BenchDialog(name).IsOpen()) return state.SkipWithError("the dialog could not be made");
-  MessagePump::Drain();
-  double floor = 0;
+  const BYTE* strip = TavSystem::Instance()->ReadZipFile(kStripEntry, stripSize);
+  if (!strip) return state.SkipWithError("the strip is not in the package");
   double decode = 0;
-  const std::string phase = std::string(kName) + "/" + std::to_string(count);
   for (auto _ : state) {
-    auto timed = std::make_unique<SamplingProfiler::Phase>(phase);
+    const double seconds = rounds.Run(false);
+    if (seconds < 0) return state.SkipWithError(rounds.Error());
+    state.SetIterationTime(seconds);
+
     Stopwatch watch;
-    auto dialog = std::make_unique<BenchDialog>(name);
-    state.SetIterationTime(watch.Seconds());
-    timed.reset();
-    if (!dialog->IsOpen()) return state.SkipWithError("the dialog could not be made");
-    dialog.reset();
-    MessagePump::Drain();
-
-    watch.Restart();
-    if (!XmlFloor::ParseAndWalk(xml, xmlSize)) return state.SkipWithError("the XML does not parse");
-    floor += watch.Seconds();
-
-    watch.Restart();
     if (!DecodeStrip(strip, stripSize)) return state.SkipWithError("no strip decode");
     decode += watch.Seconds();
   }
-  state.counters["floor"] = BenchTable::Side(floor);
+  state.counters["floor"] = BenchTable::Side(rounds.FloorSeconds());
   state.counters["decode"] = BenchTable::Side(decode);
 }
 

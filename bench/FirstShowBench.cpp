@@ -4,18 +4,10 @@
 // parse and walk of the same XML.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 
-#include "bench/support/BenchDialog.h"
-#include "bench/support/BenchSystem.h"
 #include "bench/support/BenchTable.h"
-#include "bench/support/MessagePump.h"
-#include "bench/support/SamplingProfiler.h"
-#include "bench/support/Stopwatch.h"
-#include "bench/support/ThreadWindow.h"
-#include "bench/support/XmlFloor.h"
-#include "core/TavSystem.h"
+#include "bench/support/DialogRounds.h"
 
 namespace {
 
@@ -28,39 +20,16 @@ struct Size {
 const Size kSizes[] = {{1000, 5}, {5000, 3}, {20000, 2}};
 
 void FirstShow(benchmark::State& state) {
-  BenchSystem system;
-  ThreadWindow mainWindow;
-  if (!system.IsReady()) return state.SkipWithError("bench.ui is missing beside the program");
-  BenchTable::AddNote(kName, system.DialogForm());
-  const int count = static_cast<int>(state.range(0));
-  const CString name = system.DialogName(count);
-  DWORD xmlSize = 0;
-  const BYTE* xml = TavSystem::Instance()->ReadZipFile(L"xml\\" + name + L".xml", xmlSize);
-  if (!xml) return state.SkipWithError("the dialog is not in the package");
-  // The strip decoded and the XML read once, as for any dialog but the program's first.
-  if (!BenchDialog(name).IsOpen()) return state.SkipWithError("the dialog could not be made");
-  MessagePump::Drain();
-  double build = 0;
-  double floor = 0;
-  const std::string phase = std::string(kName) + "/" + std::to_string(count);
+  DialogRounds rounds(kName, static_cast<int>(state.range(0)));
+  if (rounds.Error()) return state.SkipWithError(rounds.Error());
+  BenchTable::AddNote(kName, rounds.System().DialogForm());
   for (auto _ : state) {
-    auto timed = std::make_unique<SamplingProfiler::Phase>(phase);
-    Stopwatch watch;
-    auto dialog = std::make_unique<BenchDialog>(name);
-    build += watch.Seconds();
-    dialog->Paint();
-    state.SetIterationTime(watch.Seconds());
-    timed.reset();
-    if (!dialog->IsOpen()) return state.SkipWithError("the dialog could not be made");
-    dialog.reset();
-    MessagePump::Drain();
-
-    watch.Restart();
-    if (!XmlFloor::ParseAndWalk(xml, xmlSize)) return state.SkipWithError("the XML does not parse");
-    floor += watch.Seconds();
+    const double seconds = rounds.Run(true);
+    if (seconds < 0) return state.SkipWithError(rounds.Error());
+    state.SetIterationTime(seconds);
   }
-  state.counters["floor"] = BenchTable::Side(floor);
-  state.counters["build"] = BenchTable::Side(build);
+  state.counters["floor"] = BenchTable::Side(rounds.FloorSeconds());
+  state.counters["build"] = BenchTable::Side(rounds.BuildSeconds());
 }
 
 const bool kRegistered = [] {

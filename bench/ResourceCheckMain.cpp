@@ -191,7 +191,6 @@ int RunRounds(int rounds, const std::function<bool()>& round) {
   return 0;
 }
 
-
 // The browser's main dialog with the browser's handler (owned by the system once
 // registered), its settings under a key of the check's own.
 int RunBrowserRounds(int rounds, int count) {
@@ -211,9 +210,8 @@ int RunBrowserRounds(int rounds, int count) {
     std::fprintf(stderr, "resource-check: the browser's handler could not be registered\n");
     return 1;
   }
-  return RunRounds(rounds, [&] {
-    return CycleBothEngines(dialog, *handler, *tabs, settings.Get(), count);
-  });
+  return RunRounds(
+      rounds, [&] { return CycleBothEngines(dialog, *handler, *tabs, settings.Get(), count); });
 }
 
 enum class Mode { kDialogs, kTabs, kBrowser };

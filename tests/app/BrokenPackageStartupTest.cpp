@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/BrowserPackageSystem.h"
 #include "tests/support/ProgramWindows.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestZipWriter.h"
@@ -16,17 +17,6 @@ namespace {
 const char kMissingDialogLine[] = "could not be created; TavrinSurf ends.";
 // Longest time the whole table may take; the starts run side by side.
 const DWORD kTableTimeoutMs = 40000;
-
-std::wstring BesideTests(const std::wstring& name) {
-  wchar_t module[MAX_PATH];
-  GetModuleFileNameW(nullptr, module, MAX_PATH);
-  std::wstring path(module);
-  return path.substr(0, path.rfind(L'\\') + 1) + name;
-}
-
-std::wstring ProgramBesideTests() {
-  return BesideTests(L"TavrinSurf.exe");
-}
 
 std::string Index(const std::string& extra, bool listsMainDialog = true) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>"
@@ -103,9 +93,11 @@ void LayOut(const BrokenPackage& package, const TempFolder& folder) {
 
 bool Launch(ProgramStart& start) {
   const std::wstring program = start.folder->File(L"TavrinSurf.exe");
-  if (!CopyFileW(ProgramBesideTests().c_str(), program.c_str(), FALSE)) return false;
+  const std::wstring built = BrowserPackageSystem::BesideTests(L"TavrinSurf.exe");
+  if (!CopyFileW(built.c_str(), program.c_str(), FALSE)) return false;
   // The web engine the program imports goes with it.
-  if (!CopyFileW(BesideTests(L"wke.dll").c_str(), start.folder->File(L"wke.dll").c_str(), FALSE)) {
+  if (!CopyFileW(BrowserPackageSystem::BesideTests(L"wke.dll").c_str(),
+                 start.folder->File(L"wke.dll").c_str(), FALSE)) {
     return false;
   }
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};

@@ -46,20 +46,6 @@ const char kIndex[] = R"(<?xml version="1.0" encoding="utf-8"?>
   <res type="xml" name="tab_webie" file="tab_webie.xml"/>
 </root>)";
 
-const char kWkePage[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<tabctrl>
-  <tab title="">
-    <wkeview name="page.wke" pos="0,0,-0,-0"/>
-  </tab>
-</tabctrl>)";
-
-const char kSystemPage[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<tabctrl>
-  <tab title="">
-    <webbrowser name="page.ie" pos="0,0,-0,-0" show-scroll="0" tavmsg="invoke"/>
-  </tab>
-</tabctrl>)";
-
 const char kGoodPage[] =
     "<html><head><title>Good page</title></head><body><p>Still here.</p></body></html>";
 
@@ -83,8 +69,8 @@ struct BadInputGround {
   explicit BadInputGround(Engine kind)
       : engine(kind),
         system({{L"xml\\resource.xml", kIndex},
-                {L"xml\\tab_webwke.xml", kWkePage},
-                {L"xml\\tab_webie.xml", kSystemPage},
+                {L"xml\\tab_webwke.xml", MainHandlerDialog::kWkeTabPage},
+                {L"xml\\tab_webie.xml", MainHandlerDialog::kSystemTabPage},
                 {L"good.htm", kGoodPage}}) {
     key.SetString(CTavHandlerMain::kNavixKey, L"WebType", kind == Engine::kWke ? L"wke" : L"ie");
     TavSystem::Instance()->RegisterControlFactory(CreateWkeViewFactory().release());

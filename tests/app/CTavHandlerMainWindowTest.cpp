@@ -40,13 +40,6 @@ const char kIndex[] = R"(<?xml version="1.0" encoding="utf-8"?>
   <res type="cfg" name="searchHostGoogle" value="https://google.test"/>
 </root>)";
 
-const char kWkePage[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<tabctrl>
-  <tab title="">
-    <wkeview name="page.wke" pos="0,0,-0,-0"/>
-  </tab>
-</tabctrl>)";
-
 const wchar_t kMainDialog[] =
     LR"(<?xml version="1.0" encoding="utf-8"?>
 <dlg width="400" height="260" crbk="336699">
@@ -71,7 +64,7 @@ struct BrowserGround {
 
 class BrowserWindow : public BrowserGround, public MainHandlerDialog {
  public:
-  explicit BrowserWindow(const char* page = kWkePage)
+  explicit BrowserWindow(const char* page = MainHandlerDialog::kWkeTabPage)
       : BrowserGround(page), MainHandlerDialog(kMainDialog, key, {kAsideX, kAsideY}) {
     if (dialog) search = dynamic_cast<CTavEdit*>(dialog->FindControl(L"edit.search"));
   }
@@ -166,8 +159,8 @@ TEST(CTavHandlerMainWindow, EnterInTheBoxNavigatesOnlyWhileItHasTheFocus) {
 
 TEST(CTavHandlerMainWindow, ATemplateThatAddsNoTabLeavesTheOpenPagesAlone) {
   // A named tab is added once: the second load adds nothing.
-  const std::string named =
-      std::string(kWkePage).replace(std::string(kWkePage).find("<tab "), 5, "<tab name=\"only\" ");
+  std::string named = MainHandlerDialog::kWkeTabPage;
+  named.replace(named.find("<tab "), 5, "<tab name=\"only\" ");
   BrowserWindow browser(named.c_str());
   ASSERT_NE(nullptr, browser.tabs);
   browser.handler->OpenNewTab(L"First", L"http://a.test/");

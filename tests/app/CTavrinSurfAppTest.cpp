@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/TavSystem.h"
+#include "tests/support/BrowserPackageSystem.h"
 #include "tests/support/ProgramWindows.h"
 #include "tests/support/TempFolder.h"
 
@@ -19,13 +20,6 @@ namespace {
 std::vector<std::wstring> g_steps;
 void RecordStep(LPCWSTR step) {
   g_steps.push_back(step);
-}
-
-std::wstring ProgramBesideTests() {
-  wchar_t module[MAX_PATH];
-  GetModuleFileNameW(nullptr, module, MAX_PATH);
-  std::wstring path(module);
-  return path.substr(0, path.rfind(L'\\') + 1) + L"TavrinSurf.exe";
 }
 
 struct ProgramRun {
@@ -107,7 +101,7 @@ TEST(CTavrinSurfApp, WithoutAMainDialogStartUpEndsAndReleasesTheSystem) {
 }
 
 TEST(TavrinSurfProgram, OpensItsMainWindowHandsALaterStartOverAndEndsWhenItIsClosed) {
-  std::wstring program = ProgramBesideTests();
+  std::wstring program = BrowserPackageSystem::BesideTests(L"TavrinSurf.exe");
   std::wstring log = program.substr(0, program.rfind(L'\\') + 1) + L"TavrinSurf.log";
   DeleteFileW(log.c_str());
   // Once the window is there, a second start hands over to it and ends by itself, and the

@@ -56,8 +56,7 @@ TEST(RegistryHelper, StringsOfAnyLengthReadBackWhole) {
     std::wstring text(length, L'a');
     for (size_t i = 0; i < length; ++i) text[i] = static_cast<wchar_t>(L'a' + i % 26);
     RegistryHelper registry(key.Get());
-    ASSERT_TRUE(registry.SetStringValue(key.Get(), L"Navix\\URL", L"url1", text.c_str()))
-        << length;
+    ASSERT_TRUE(registry.SetStringValue(key.Get(), L"Navix\\URL", L"url1", text.c_str())) << length;
     EXPECT_EQ(text, registry.GetStringValue(L"Navix\\URL", L"url1", L"default").GetString())
         << length;
   }

@@ -88,8 +88,8 @@ TEST(SingleInstanceProgram, ALaterStartHandsItsTextOverAndEndsAndForgedRecordsAr
   ASSERT_TRUE(CopyFileW(BrowserPackageSystem::BesideTests(L"TavrinSurf.ui").c_str(),
                         folder.File(L"TavrinSurf.ui").c_str(), FALSE));
   // A name of this run alone: other runs beside it hand nothing to this one.
-  const std::wstring appMutex = L"tav-instance-" + std::to_wstring(GetCurrentProcessId()) +
-                                L"-" + std::to_wstring(GetTickCount());
+  const std::wstring appMutex = L"tav-instance-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                std::to_wstring(GetTickCount());
   HostStart first(folder, appMutex, nullptr);
   ASSERT_TRUE(first.Started());
   ASSERT_TRUE(WaitForReport(folder, "ready ")) << folder.Read(L"report.txt");
@@ -102,7 +102,8 @@ TEST(SingleInstanceProgram, ALaterStartHandsItsTextOverAndEndsAndForgedRecordsAr
     HostStart second(folder, appMutex, &text);
     EXPECT_EQ(kHandedOver, second.Ended(10000));
   }
-  EXPECT_TRUE(WaitForReport(folder, "shown " + Utf8(OtherInstance::MessageText(text.c_str()).GetString())))
+  EXPECT_TRUE(
+      WaitForReport(folder, "shown " + Utf8(OtherInstance::MessageText(text.c_str()).GetString())))
       << folder.Read(L"report.txt");
   ASSERT_TRUE(WaitForReport(folder, "done iconic 1")) << "the box was clicked away";
 
@@ -117,12 +118,12 @@ TEST(SingleInstanceProgram, ALaterStartHandsItsTextOverAndEndsAndForgedRecordsAr
   // terminator in its field, are ignored; a text with none arrives cut at its field's end.
   auto other = InstanceHandOver::BuildRecord(0, BrowserPackageSystem::kAppId, 1, L"other", L"x");
   EXPECT_TRUE(InstanceHandOver::Send(*other));
-  auto unterminated = InstanceHandOver::BuildRecord(0, BrowserPackageSystem::kAppId, 1,
-                                                    appMutex.c_str(), L"x");
+  auto unterminated =
+      InstanceHandOver::BuildRecord(0, BrowserPackageSystem::kAppId, 1, appMutex.c_str(), L"x");
   std::fill(std::begin(unterminated->appName), std::end(unterminated->appName), L'a');
   EXPECT_TRUE(InstanceHandOver::Send(*unterminated));
-  auto endless = InstanceHandOver::BuildRecord(0, BrowserPackageSystem::kAppId, 1,
-                                               appMutex.c_str(), L"");
+  auto endless =
+      InstanceHandOver::BuildRecord(0, BrowserPackageSystem::kAppId, 1, appMutex.c_str(), L"");
   std::fill(std::begin(endless->commandLine), std::end(endless->commandLine), L'z');
   EXPECT_TRUE(InstanceHandOver::Send(*endless));
   EXPECT_TRUE(WaitForReport(folder, "handed 10239")) << folder.Read(L"report.txt");

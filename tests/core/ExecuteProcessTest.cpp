@@ -49,7 +49,8 @@ TEST(ExecuteProcess, TheChildGetsEachArgumentAfterItsOwnNameAndTheWaitLastsUntil
     // The child writes "end" last, after a pause: it is there only if the wait lasted.
     EXPECT_EQ(std::wstring(test.expected), ReadReport(folder));
   }
-  const std::wstring absolute = TavSystem::GetExePath().GetString() + std::wstring(L"argv_child.exe");
+  const std::wstring absolute =
+      TavSystem::GetExePath().GetString() + std::wstring(L"argv_child.exe");
   DeleteFileW(folder.File(L"argv.txt").c_str());
   EXPECT_TRUE(TavSystem::ExecuteProcess(absolute.c_str(), L"x", FALSE, TRUE));
   EXPECT_EQ(std::wstring(L"count 2\nx\nend\n"), ReadReport(folder));

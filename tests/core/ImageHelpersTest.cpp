@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/mfc/CWinApp.h"
+#include "tests/support/PixelCanvas.h"
 #include "tests/support/TempFolder.h"
 
 // Readable failure messages; internal to this file, found by argument-dependent look-up.
@@ -36,49 +37,6 @@ std::wstring TestFolder() {
   std::wstring path(module);
   return path.substr(0, path.rfind(L'\\') + 1);
 }
-
-// A top-down 32-bit DIB in a memory DC, filled with an opaque colour, whose pixels the test
-// reads directly.
-class Canvas {
- public:
-  Canvas(int width, int height, COLORREF fill = RGB(255, 255, 255))
-      : m_width(width), m_height(height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    m_bitmap.Attach(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    m_bits = static_cast<RGBQUAD*>(bits);
-    m_dc.CreateCompatibleDC(nullptr);
-    m_dc.SelectObject(&m_bitmap);
-    Fill(fill);
-  }
-
-  HDC Dc() const { return m_dc.GetSafeHdc(); }
-  int Width() const { return m_width; }
-  int Height() const { return m_height; }
-  void Fill(COLORREF colour) {
-    for (int i = 0; i < m_width * m_height; ++i) {
-      m_bits[i] = RGBQUAD{GetBValue(colour), GetGValue(colour), GetRValue(colour), 255};
-    }
-  }
-  COLORREF At(int x, int y) const {
-    GdiFlush();
-    const RGBQUAD& pixel = m_bits[y * m_width + x];
-    return RGB(pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue);
-  }
-
- private:
-  int m_width;
-  int m_height;
-  RGBQUAD* m_bits = nullptr;  // inside m_bitmap
-  CBitmap m_bitmap;           // declared before the DC, so the DC goes first
-  CDC m_dc;
-};
 
 testing::AssertionResult ColourNear(COLORREF actual, COLORREF expected, int tolerance) {
   const int dr = abs(GetRValue(actual) - GetRValue(expected));
@@ -150,7 +108,7 @@ std::unique_ptr<Gdiplus::Bitmap> HalvesBitmap() {
 }
 
 // Draws the whole image at (0, 0) at its own size.
-void DrawWhole(Canvas& canvas, Gdiplus::Image* image) {
+void DrawWhole(PixelCanvas& canvas, Gdiplus::Image* image) {
   Gdiplus::Graphics graphics(canvas.Dc());
   graphics.DrawImage(image, Gdiplus::Rect(0, 0, image->GetWidth(), image->GetHeight()), 0, 0,
                      image->GetWidth(), image->GetHeight(), Gdiplus::UnitPixel);
@@ -160,7 +118,7 @@ void ExpectHalves(Gdiplus::Image* image) {
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->GetWidth(), 8u);
   EXPECT_EQ(image->GetHeight(), 6u);
-  Canvas canvas(8, 6);
+  PixelCanvas canvas(8, 6);
   DrawWhole(canvas, image);
   EXPECT_TRUE(ColourNear(canvas.At(0, 0), RGB(255, 0, 0), 0));
   EXPECT_TRUE(ColourNear(canvas.At(3, 5), RGB(255, 0, 0), 0));
@@ -361,7 +319,7 @@ TEST(ImageHelpers, StripFramesDrawTheirOwnColour) {
   ASSERT_TRUE(LoadImageFromMemory(Bytes(bytes), Size(bytes), FALSE, loaded));
   std::unique_ptr<Gdiplus::Image> image(loaded);
 
-  Canvas canvas(40, 8);
+  PixelCanvas canvas(40, 8);
   {
     Gdiplus::Graphics graphics(canvas.Dc());
     for (int k = 0; k < 4; ++k) {
@@ -386,7 +344,7 @@ TEST(ImageHelpers, PartialAlphaBlendsOverWhite) {
   Gdiplus::Image* loaded = nullptr;
   ASSERT_TRUE(LoadImageFromMemory(Bytes(bytes), Size(bytes), FALSE, loaded));
   std::unique_ptr<Gdiplus::Image> image(loaded);
-  Canvas canvas(4, 4);
+  PixelCanvas canvas(4, 4);
   DrawWhole(canvas, image.get());
   EXPECT_TRUE(ColourNear(canvas.At(1, 2), RGB(255, 127, 127), 2));
 }
@@ -431,7 +389,7 @@ class NineGrid : public testing::TestWithParam<CSize> {
 
 TEST_P(NineGrid, KeepsTheCornersAtEverySize) {
   const CSize size = GetParam();
-  Canvas canvas(size.cx + 4, size.cy + 4);
+  PixelCanvas canvas(size.cx + 4, size.cy + 4);
   const CRect dest(2, 2, 2 + size.cx, 2 + size.cy);
   {
     Gdiplus::Graphics graphics(canvas.Dc());
@@ -472,7 +430,7 @@ TEST(ImageHelpers, ImageFrameAtTheSourceSizeReproducesTheSource) {
   Gdiplus::Image* loaded = nullptr;
   ASSERT_TRUE(LoadImageFromMemory(Bytes(bytes), Size(bytes), FALSE, loaded));
   std::unique_ptr<Gdiplus::Image> image(loaded);
-  Canvas canvas(kSide, kSide);
+  PixelCanvas canvas(kSide, kSide);
   {
     Gdiplus::Graphics graphics(canvas.Dc());
     DrawImageFrame(&graphics, image.get(), CRect(0, 0, kSide, kSide), kSide, 0, kSide, kSide, 3);
@@ -490,7 +448,7 @@ TEST(ImageHelpers, ImageFrameWithoutImageOrRoomDrawsNothing) {
   Gdiplus::Image* loaded = nullptr;
   ASSERT_TRUE(LoadImageFromMemory(Bytes(bytes), Size(bytes), FALSE, loaded));
   std::unique_ptr<Gdiplus::Image> image(loaded);
-  Canvas canvas(kSide, kSide);
+  PixelCanvas canvas(kSide, kSide);
   {
     Gdiplus::Graphics graphics(canvas.Dc());
     DrawImageFrame(&graphics, nullptr, CRect(0, 0, kSide, kSide), 0, 0, kSide, kSide, 3);
@@ -652,8 +610,8 @@ TEST(ImageHelpers, GradientAndCornerAlphaRules) {
 }
 
 TEST(ImageHelpers, HorizontalGradientFadesColumnByColumn) {
-  Canvas dest(12, 3);
-  Canvas black(10, 3, RGB(0, 0, 0));
+  PixelCanvas dest(12, 3);
+  PixelCanvas black(10, 3, RGB(0, 0, 0));
   DrawHorzAlphaGradient(dest.Dc(), black.Dc(), CRect(1, 0, 11, 3), CRect(0, 0, 10, 3), 0, 100);
   EXPECT_EQ(dest.At(0, 1), RGB(255, 255, 255));
   EXPECT_EQ(dest.At(11, 1), RGB(255, 255, 255));
@@ -666,8 +624,8 @@ TEST(ImageHelpers, HorizontalGradientFadesColumnByColumn) {
 }
 
 TEST(ImageHelpers, VerticalGradientFadesRowByRow) {
-  Canvas dest(3, 12);
-  Canvas black(3, 20, RGB(0, 0, 0));
+  PixelCanvas dest(3, 12);
+  PixelCanvas black(3, 20, RGB(0, 0, 0));
   // A source twice as tall as the destination is squeezed into it.
   DrawVertAlphaGradient(dest.Dc(), black.Dc(), CRect(0, 1, 3, 11), CRect(0, 0, 3, 20), 100, 0);
   EXPECT_EQ(dest.At(1, 0), RGB(255, 255, 255));
@@ -679,8 +637,8 @@ TEST(ImageHelpers, VerticalGradientFadesRowByRow) {
 }
 
 TEST(ImageHelpers, GradientsIntoAnEmptyRectangleDrawNothing) {
-  Canvas dest(4, 4);
-  Canvas black(4, 4, RGB(0, 0, 0));
+  PixelCanvas dest(4, 4);
+  PixelCanvas black(4, 4, RGB(0, 0, 0));
   DrawHorzAlphaGradient(dest.Dc(), black.Dc(), CRect(0, 0, 0, 4), CRect(0, 0, 4, 4), 0, 0);
   DrawHorzAlphaGradient(dest.Dc(), black.Dc(), CRect(0, 0, 4, 4), CRect(0, 0, 4, 0), 0, 0);
   DrawVertAlphaGradient(dest.Dc(), black.Dc(), CRect(0, 0, 4, 0), CRect(0, 0, 4, 4), 0, 0);
@@ -693,8 +651,8 @@ TEST(ImageHelpers, GradientsIntoAnEmptyRectangleDrawNothing) {
 }
 
 TEST(ImageHelpers, CornerAlphaFadesTheBottomRightBlock) {
-  Canvas dest(10, 10);
-  Canvas black(10, 10, RGB(0, 0, 0));
+  PixelCanvas dest(10, 10);
+  PixelCanvas black(10, 10, RGB(0, 0, 0));
   DrawCornerAlpha(dest.Dc(), black.Dc(), CRect(1, 1, 9, 9), 4);
   // The block is (5, 5) to (8, 8); its top-left pixel is copied, the far corner untouched.
   EXPECT_TRUE(ColourNear(dest.At(5, 5), RGB(0, 0, 0), 0));
@@ -706,21 +664,21 @@ TEST(ImageHelpers, CornerAlphaFadesTheBottomRightBlock) {
   EXPECT_EQ(dest.At(9, 9), RGB(255, 255, 255));
 
   // A radius beyond the rectangle stays inside it.
-  Canvas small(6, 6);
+  PixelCanvas small(6, 6);
   DrawCornerAlpha(small.Dc(), black.Dc(), CRect(2, 2, 4, 4), 5);
   EXPECT_EQ(small.At(1, 3), RGB(255, 255, 255));
   EXPECT_EQ(small.At(3, 1), RGB(255, 255, 255));
 }
 
 TEST(ImageHelpers, ButtonFrameWhitensTheChosenHalfOnly) {
-  Canvas canvas(24, 20, RGB(0, 0, 0));
+  PixelCanvas canvas(24, 20, RGB(0, 0, 0));
   DrawButtonFrame(canvas.Dc(), CRect(2, 2, 22, 18), TRUE, 0, 0);
   EXPECT_EQ(canvas.At(10, 5), RGB(255, 255, 255));
   EXPECT_EQ(canvas.At(10, 14), RGB(0, 0, 0));
   EXPECT_EQ(canvas.At(1, 5), RGB(0, 0, 0));
   EXPECT_EQ(canvas.At(22, 5), RGB(0, 0, 0));
 
-  Canvas lower(24, 20, RGB(0, 0, 0));
+  PixelCanvas lower(24, 20, RGB(0, 0, 0));
   DrawButtonFrame(lower.Dc(), CRect(2, 2, 22, 18), FALSE, 0, 0);
   EXPECT_EQ(lower.At(10, 5), RGB(0, 0, 0));
   EXPECT_EQ(lower.At(10, 14), RGB(255, 255, 255));

@@ -9,53 +9,10 @@
 #include <memory>
 
 #include "core/ImageHelpers.h"
+#include "tests/support/PixelCanvas.h"
 #include "tests/support/TestImageFile.h"
 
 namespace {
-
-// A 32-bit DIB in a memory DC, cleared to one colour, whose pixels can be read.
-class Canvas {
- public:
-  Canvas(int width, int height, COLORREF background) : m_width(width), m_height(height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    m_pixels = static_cast<const DWORD*>(bits);
-    m_dc = CreateCompatibleDC(nullptr);
-    m_old = SelectObject(m_dc, m_bitmap);
-    HBRUSH brush = CreateSolidBrush(background);
-    const RECT all = {0, 0, width, height};
-    FillRect(m_dc, &all, brush);
-    DeleteObject(brush);
-  }
-  ~Canvas() {
-    SelectObject(m_dc, m_old);
-    DeleteDC(m_dc);
-    DeleteObject(m_bitmap);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-
-  HDC Dc() const { return m_dc; }
-  DWORD Rgb(int x, int y) const {
-    GdiFlush();
-    return m_pixels[y * m_width + x] & 0xFFFFFF;
-  }
-
- private:
-  int m_width;
-  int m_height;
-  HBITMAP m_bitmap = nullptr;
-  HDC m_dc = nullptr;
-  HGDIOBJ m_old = nullptr;
-  const DWORD* m_pixels = nullptr;
-};
 
 // Two frames of 12 x 12: a red ring round a half-transparent green middle, then blue.
 std::shared_ptr<Gdiplus::Image> Strip() {
@@ -84,44 +41,45 @@ TEST(NineGridFaceCache, ABlendedFaceShowsWhatTheNineGridDrawsOverTheSameBackgrou
   const Gdiplus::Rect frame(0, 0, 12, 12);
   const CRect place(5, 4, 45, 24);  // stretched: 40 x 20
   const COLORREF background = RGB(20, 40, 200);
-  Canvas straight(50, 30, background);
+  PixelCanvas straight(50, 30, background);
   {
     Gdiplus::Graphics graphics(straight.Dc());
     DrawImageFrame(&graphics, strip.get(), place, frame.X, frame.Y, frame.Width, frame.Height, 3);
   }
-  Canvas blended(50, 30, background);
+  PixelCanvas blended(50, 30, background);
   NineGridFaceCache cache;
   ASSERT_TRUE(cache.Draw(blended.Dc(), place, strip, frame, 3));
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 50; ++x) {
-      ASSERT_TRUE(Near(straight.Rgb(x, y), blended.Rgb(x, y)))
-          << x << "," << y << ": " << std::hex << straight.Rgb(x, y) << " " << blended.Rgb(x, y);
+      ASSERT_TRUE(Near(straight.At(x, y), blended.At(x, y)))
+          << x << "," << y << ": " << std::hex << straight.At(x, y) << " " << blended.At(x, y);
     }
   }
-  EXPECT_EQ(0xFF0000u, blended.Rgb(6, 5)) << "the ring";
-  EXPECT_EQ(0x1428C8u, blended.Rgb(2, 2)) << "outside the face, the background";
+  EXPECT_EQ(RGB(255, 0, 0), blended.At(6, 5)) << "the ring";
+  EXPECT_EQ(background, blended.At(2, 2)) << "outside the face, the background";
 }
 
 TEST(NineGridFaceCache, EqualFacesAreDrawnOnceAndTheCacheStaysBounded) {
   const std::shared_ptr<Gdiplus::Image> strip = Strip();
-  Canvas canvas(400, 40, RGB(255, 255, 255));
+  PixelCanvas canvas(400, 40, RGB(255, 255, 255));
   NineGridFaceCache cache;
   for (int i = 0; i < 10; ++i) {
     ASSERT_TRUE(cache.Draw(canvas.Dc(), CRect(i * 30, 0, i * 30 + 20, 20), strip,
                            Gdiplus::Rect(0, 0, 12, 12), 3));
   }
   EXPECT_EQ(1u, cache.GetCount()) << "one strip, one frame, one size";
-  ASSERT_TRUE(cache.Draw(canvas.Dc(), CRect(0, 20, 20, 40), strip, Gdiplus::Rect(12, 0, 12, 12), 3));
-  EXPECT_EQ(0x0000FFu, canvas.Rgb(10, 30)) << "another frame is another face";
+  ASSERT_TRUE(
+      cache.Draw(canvas.Dc(), CRect(0, 20, 20, 40), strip, Gdiplus::Rect(12, 0, 12, 12), 3));
+  EXPECT_EQ(RGB(0, 0, 255), canvas.At(10, 30)) << "another frame is another face";
   EXPECT_EQ(2u, cache.GetCount());
   for (int size = 1; size <= 100; ++size) {
-    ASSERT_TRUE(cache.Draw(canvas.Dc(), CRect(0, 0, size, 10), strip, Gdiplus::Rect(0, 0, 12, 12),
-                           3));
+    ASSERT_TRUE(
+        cache.Draw(canvas.Dc(), CRect(0, 0, size, 10), strip, Gdiplus::Rect(0, 0, 12, 12), 3));
   }
   EXPECT_EQ(NineGridFaceCache::kMaxFaces, cache.GetCount());
   // A face too large to keep is left to the caller.
-  EXPECT_FALSE(cache.Draw(canvas.Dc(), CRect(0, 0, 1000, 1000), strip, Gdiplus::Rect(0, 0, 12, 12),
-                          3));
+  EXPECT_FALSE(
+      cache.Draw(canvas.Dc(), CRect(0, 0, 1000, 1000), strip, Gdiplus::Rect(0, 0, 12, 12), 3));
   cache.Clear();
   EXPECT_EQ(0u, cache.GetCount());
   EXPECT_TRUE(cache.Draw(canvas.Dc(), CRect(0, 0, 20, 20), strip, Gdiplus::Rect(0, 0, 12, 12), 3))

@@ -124,10 +124,9 @@ TEST_F(TavSystemTest, ReleaseDeletesHandlersFirstAndCallsEachFactoryReleaseOnce)
   g_trace.clear();
   TavSystem::Release();
   const std::vector<std::wstring> expected = {
-      L"handlers",  L"delete first", L"delete second", L"dialogs",         L"tables",
-      L"zip-cache", L"package",      L"tray",          L"com-uninit",      L"factories",
-      L"release B",
-      L"release B", L"task-stop",    L"log-done",      L"gdiplus-shutdown"};
+      L"handlers",  L"delete first", L"delete second", L"dialogs",    L"tables",
+      L"zip-cache", L"package",      L"tray",          L"com-uninit", L"factories",
+      L"release B", L"release B",    L"task-stop",     L"log-done",   L"gdiplus-shutdown"};
   EXPECT_EQ(expected, g_trace);
 }
 

@@ -85,7 +85,7 @@ BOOL TestPluginPanel::OnKeyDown(UINT key, UINT, UINT) {
 }
 
 extern "C" __declspec(dllexport) void* __cdecl CreateObject(LPCWSTR interfaceName, DWORD* value,
-                                                           DWORD) {
+                                                            DWORD) {
   TestPluginNote(std::wstring(L"CreateObject ") + (interfaceName ? interfaceName : L"") +
                  (value && *value == 0 ? L" 0" : L" ?"));
   if (!interfaceName || wcscmp(interfaceName, L"ITavPluginPanel") != 0) return nullptr;
@@ -96,7 +96,8 @@ extern "C" __declspec(dllexport) void* __cdecl CreateObject(LPCWSTR interfaceNam
 extern "C" __declspec(dllexport) int __cdecl TestPluginJournal(wchar_t* buffer, int units) {
   const std::wstring& journal = Journal();
   if (!buffer || units <= 0) return static_cast<int>(journal.size()) + 1;
-  const size_t length = journal.size() < static_cast<size_t>(units - 1) ? journal.size() : units - 1;
+  const size_t length =
+      journal.size() < static_cast<size_t>(units - 1) ? journal.size() : units - 1;
   wmemcpy(buffer, journal.c_str(), length);
   buffer[length] = 0;
   return static_cast<int>(length);

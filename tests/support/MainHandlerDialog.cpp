@@ -13,6 +13,20 @@ namespace {
 const UINT kTemplate = 102;
 }  // namespace
 
+const char MainHandlerDialog::kWkeTabPage[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<tabctrl>
+  <tab title="">
+    <wkeview name="page.wke" pos="0,0,-0,-0"/>
+  </tab>
+</tabctrl>)";
+
+const char MainHandlerDialog::kSystemTabPage[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<tabctrl>
+  <tab title="">
+    <webbrowser name="page.ie" pos="0,0,-0,-0" show-scroll="0" tavmsg="invoke"/>
+  </tab>
+</tabctrl>)";
+
 MainHandlerDialog::MainHandlerDialog(const wchar_t* xml, const TestRegistryKey& key, POINT at)
     : settings(key) {
   dialog.reset(TavSystem::CreateXmlDialog(xml, nullptr, L"", FALSE, kTemplate, FALSE));

@@ -16,6 +16,10 @@ class TestRegistryKey;
 // that holds one declares it after the test system, so that the dialog goes first.
 class MainHandlerDialog {
  public:
+  // The package's page templates, "tab_webwke" and "tab_webie": one tab holding one page.
+  static const char kWkeTabPage[];
+  static const char kSystemTabPage[];
+
   MainHandlerDialog(const wchar_t* xml, const TestRegistryKey& key, POINT at);
   ~MainHandlerDialog();  // deletes the dialog and lets its last messages through
 
