@@ -18,6 +18,7 @@
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestImageFile.h"
 #include "tests/support/TestRegistryKey.h"
 #include "tests/support/ThreadWindows.h"
 #include "windows/CDlgBase.h"
@@ -40,27 +41,7 @@ DWORD Rgb(COLORREF color) {
 }
 
 std::string Bmp(COLORREF color, int width = 40, int height = 30) {
-  const int stride = (width * 3 + 3) & ~3;
-  BITMAPFILEHEADER file = {};
-  BITMAPINFOHEADER info = {};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof(file) + sizeof(info);
-  file.bfSize = file.bfOffBits + stride * height;
-  info.biSize = sizeof(info);
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
-  bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
-  std::string line(stride, '\0');
-  for (int x = 0; x < width; ++x) {
-    line[x * 3] = static_cast<char>(GetBValue(color));
-    line[x * 3 + 1] = static_cast<char>(GetGValue(color));
-    line[x * 3 + 2] = static_cast<char>(GetRValue(color));
-  }
-  for (int row = 0; row < height; ++row) bytes += line;
-  return bytes;
+  return TestImageFile::BmpBytes(width, height, [color](int, int) { return color; });
 }
 
 std::string Hex(COLORREF color) {
