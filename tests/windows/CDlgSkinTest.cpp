@@ -18,6 +18,7 @@
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/SentMouse.h"
 #include "tests/support/TestImageFile.h"
 #include "tests/support/TestRegistryKey.h"
 #include "tests/support/ThreadWindows.h"
@@ -100,16 +101,6 @@ CDlgBase* OpenDialog(int x) {
   return dialog;
 }
 
-void SendMouse(HWND window, UINT message, int x, int y, WPARAM flags = 0) {
-  ::SendMessageW(window, message, flags, MAKELPARAM(x, y));
-}
-
-void Click(HWND window, int x, int y) {
-  SendMouse(window, WM_MOUSEMOVE, x, y);
-  SendMouse(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-  SendMouse(window, WM_LBUTTONUP, x, y);
-}
-
 // The visible popup that the dialog owns, or null.
 CDlgSkin* ChooserOf(CDlgBase& dialog) {
   for (HWND window : ThreadWindows::OwnedBy(dialog.GetSafeHwnd(), true)) {
@@ -119,7 +110,7 @@ CDlgSkin* ChooserOf(CDlgBase& dialog) {
 }
 
 CDlgSkin* OpenChooser(CDlgBase& dialog) {
-  Click(dialog.GetSafeHwnd(), 220, 20);
+  SentMouse::Click(dialog.GetSafeHwnd(), 220, 20);
   MessagePump::Drain();
   return ChooserOf(dialog);
 }
@@ -153,7 +144,7 @@ TEST(CDlgSkin, OpensUnderTheSkinButtonFromTheDialogsXmlEntry) {
   EXPECT_NE(nullptr, Box(*chooser, L"skin.box.image"));
 
   // Another click closes the open chooser before the next one opens.
-  Click(dialog->GetSafeHwnd(), 220, 20);
+  SentMouse::Click(dialog->GetSafeHwnd(), 220, 20);
   MessagePump::Drain();
   int choosers = 0;
   for (HWND w : ThreadWindows::OwnedBy(dialog->GetSafeHwnd())) {
@@ -188,16 +179,16 @@ TEST(CDlgSkin, PageButtonsSwapTheBoxesAndMoveTheMarkerOnlyOnAChange) {
     CSelectBox* colors = Box(*chooser, L"skin.box.color");
     ASSERT_TRUE(images && colors);
 
-    Click(window, 20, 16);  // pictures while pictures show: nothing
+    SentMouse::Click(window, 20, 16);  // pictures while pictures show: nothing
     EXPECT_EQ(start, markerLeft());
-    Click(window, 70, 16);
+    SentMouse::Click(window, 70, 16);
     EXPECT_FALSE(chooser->IsImagePage());
     EXPECT_EQ(withMarker ? start + 40 : 0, markerLeft());
     EXPECT_FALSE(images->GetVisible());
     EXPECT_TRUE(colors->GetVisible());
-    Click(window, 70, 16);
+    SentMouse::Click(window, 70, 16);
     EXPECT_EQ(withMarker ? start + 40 : 0, markerLeft()) << "the marker does not move twice";
-    Click(window, 20, 16);
+    SentMouse::Click(window, 20, 16);
     EXPECT_TRUE(chooser->IsImagePage());
     EXPECT_EQ(start, markerLeft());
     EXPECT_TRUE(images->GetVisible());
@@ -218,13 +209,13 @@ TEST(CDlgSkin, AColourPickColoursEveryDialogAndIsStoredForTheNextStart) {
     CDlgSkin* chooser = OpenChooser(*dialog);
     ASSERT_NE(nullptr, chooser);
     HWND window = chooser->GetSafeHwnd();
-    Click(window, 70, 16);
-    SendMouse(window, WM_MOUSEMOVE, 100, 70);  // the middle cell, at (90..150, 40..100)
+    SentMouse::Click(window, 70, 16);
+    SentMouse::Send(window, WM_MOUSEMOVE, 100, 70);  // the middle cell, at (90..150, 40..100)
     MessagePump::Drain();
     ClientPicture hovered(window);  // a layered window is read by printing it
     EXPECT_TRUE(hovered.SavePng(ClientPicture::ScreenshotPath(L"skin-chooser-hover.png")));
-    SendMouse(window, WM_LBUTTONDOWN, 100, 70, MK_LBUTTON);
-    SendMouse(window, WM_LBUTTONUP, 100, 70);
+    SentMouse::Send(window, WM_LBUTTONDOWN, 100, 70, MK_LBUTTON);
+    SentMouse::Send(window, WM_LBUTTONUP, 100, 70);
     MessagePump::Drain();
 
     EXPECT_EQ(Rgb(kCellColors[1]), PixelAt(*dialog, 20, 100));
@@ -261,11 +252,11 @@ TEST(CDlgSkin, APicturePickShowsThatPictureAndStoresItsFile) {
   EXPECT_EQ(Rgb(kGreen), pictures.Rgb(40, 70)) << "the first picture in its cell";
   EXPECT_TRUE(pictures.SavePng(ClientPicture::ScreenshotPath(L"skin-chooser-pictures.png")));
 
-  Click(chooser->GetSafeHwnd(), 40, 70);  // cell 0 shows SKIN_PIC_1... and names index 0
+  SentMouse::Click(chooser->GetSafeHwnd(), 40, 70);  // cell 0 shows SKIN_PIC_1... and names index 0
   MessagePump::Drain();
   // The dialog takes the picture of the cell's index: "SKIN_PIC_0" for cell 0.
   EXPECT_EQ(Rgb(kRed), PixelAt(*dialog, 20, 100));
-  Click(chooser->GetSafeHwnd(), 100, 70);
+  SentMouse::Click(chooser->GetSafeHwnd(), 100, 70);
   MessagePump::Drain();
   EXPECT_EQ(Rgb(kGreen), PixelAt(*dialog, 20, 100));
   DWORD type = 0, number = 0;
@@ -274,7 +265,7 @@ TEST(CDlgSkin, APicturePickShowsThatPictureAndStoresItsFile) {
   EXPECT_EQ(2u, number);
   ASSERT_TRUE(key.Read(kConfig, L"BkPicFile", type, file, number));
   EXPECT_THAT(file, HasSubstr(L"green.bmp"));
-  Click(chooser->GetSafeHwnd(), 160, 70);  // no third picture: nothing happens
+  SentMouse::Click(chooser->GetSafeHwnd(), 160, 70);  // no third picture: nothing happens
   MessagePump::Drain();
   EXPECT_EQ(Rgb(kGreen), PixelAt(*dialog, 20, 100));
 }
@@ -296,10 +287,10 @@ TEST(CDlgSkin, TheCustomizeButtonAsksTheDialogsFilePickerAfterThePress) {
   g_pickerCalls = 0;
   CDlgBase::SetFilePicker(&RefusePicking);
   HWND window = chooser->GetSafeHwnd();
-  SendMouse(window, WM_MOUSEMOVE, 40, 118);
-  SendMouse(window, WM_LBUTTONDOWN, 40, 118, MK_LBUTTON);
+  SentMouse::Send(window, WM_MOUSEMOVE, 40, 118);
+  SentMouse::Send(window, WM_LBUTTONDOWN, 40, 118, MK_LBUTTON);
   EXPECT_EQ(0, g_pickerCalls) << "posted: nothing during the press";
-  SendMouse(window, WM_LBUTTONUP, 40, 118);
+  SentMouse::Send(window, WM_LBUTTONUP, 40, 118);
   MessagePump::Drain();
   CDlgBase::SetFilePicker(nullptr);
   EXPECT_EQ(1, g_pickerCalls);

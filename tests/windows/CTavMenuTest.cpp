@@ -18,6 +18,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/ProcessResources.h"
 #include "tests/support/RecordedLaunches.h"
+#include "tests/support/SentMouse.h"
 #include "tests/support/ThreadWindows.h"
 #include "windows/CDlgBase.h"
 #include "windows/CMenuItem.h"
@@ -66,24 +67,14 @@ DialogPtr MenuDialog(const std::wstring& menu, BOOL listed = FALSE) {
   return dialog;
 }
 
-void Send(HWND window, UINT message, int x, int y, WPARAM flags = 0) {
-  ::SendMessageW(window, message, flags, MAKELPARAM(x, y));
-}
-
-void Click(HWND window, int x, int y) {
-  Send(window, WM_MOUSEMOVE, x, y);
-  Send(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-  Send(window, WM_LBUTTONUP, x, y);
-}
-
 void Hover(CDlgPopup& popup, CControlBase& control) {
   const CPoint centre = control.GetRect().CenterPoint();
-  Send(popup.GetSafeHwnd(), WM_MOUSEMOVE, centre.x, centre.y);
+  SentMouse::Send(popup.GetSafeHwnd(), WM_MOUSEMOVE, centre.x, centre.y);
 }
 
 void ClickOn(CDlgPopup& popup, CControlBase& control) {
   const CPoint centre = control.GetRect().CenterPoint();
-  Click(popup.GetSafeHwnd(), centre.x, centre.y);
+  SentMouse::Click(popup.GetSafeHwnd(), centre.x, centre.y);
 }
 
 // The menus owned by the window, open now.
@@ -98,7 +89,7 @@ std::vector<CTavMenu*> OpenMenus(HWND owner) {
 }
 
 CTavMenu* OpenFromButton(CDlgBase& dialog) {
-  Click(dialog.GetSafeHwnd(), 50, 25);
+  SentMouse::Click(dialog.GetSafeHwnd(), 50, 25);
   MessagePump::Drain();
   std::vector<CTavMenu*> menus = OpenMenus(dialog.GetSafeHwnd());
   return menus.size() == 1 ? menus[0] : nullptr;
@@ -213,7 +204,7 @@ TEST(CTavMenu, OpensFromAButtonsMenuActionUnderTheButton) {
 
   // A second click opens a new menu and closes the first.
   menu->SetAutoClose(FALSE);
-  Click(dialog->GetSafeHwnd(), 50, 25);
+  SentMouse::Click(dialog->GetSafeHwnd(), 50, 25);
   EXPECT_TRUE(WaitGone(menu));
   std::vector<CTavMenu*> menus = OpenMenus(dialog->GetSafeHwnd());
   ASSERT_EQ(1u, menus.size());
@@ -405,7 +396,7 @@ TEST(CTavMenu, ADeactivatedSubMenuClosesItsParentsUnlessThePointerIsOnThem) {
     Hover(*menu, *more);
     CTavMenu* sub = more->GetSubMenu();
     ASSERT_NE(nullptr, sub);
-    if (!onParent) Send(menu->GetSafeHwnd(), WM_MOUSELEAVE, 0, 0);
+    if (!onParent) SentMouse::Send(menu->GetSafeHwnd(), WM_MOUSELEAVE, 0, 0);
     if (!onParent) more->OnControlMouseMove(0, CPoint(-1, -1));
     sub->SetAutoClose(TRUE);
     ::SendMessageW(sub->GetSafeHwnd(), WM_NCACTIVATE, FALSE, 0);
