@@ -15,6 +15,7 @@
 #include "app/CTavHandlerMain.h"
 #include "controls/standard/CSelectBox.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
@@ -93,11 +94,8 @@ CDlgBase* OpenDialog(int x) {
       L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"300\" height=\"160\"><base>"
       L"<button name=\"button.skin\" pos=\"200,10,240,30\" title=\"S\"/></base><body/></dlg>";
   CDlgBase* dialog = TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, TRUE);
-  if (dialog && dialog->GetSafeHwnd()) {
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, x, 300, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    dialog->ShowWindow(SW_SHOWNA);
-  }
+  AsideDialog::Move(dialog, {x, 300});
+  if (dialog && dialog->GetSafeHwnd()) dialog->ShowWindow(SW_SHOWNA);
   return dialog;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestHandler.h"
 #include "tests/support/DialogTestSystem.h"
@@ -60,10 +61,7 @@ DialogPtr MenuDialog(const std::wstring& menu, BOOL listed = FALSE) {
       menu + L"\" pos=\"10,10,90,40\"/></body></dlg>";
   DialogPtr dialog(TavSystem::CreateXmlDialog(xml.c_str(), nullptr, listed ? L"main" : L"", FALSE,
                                               kTemplate, listed));
-  if (dialog && dialog->GetSafeHwnd()) {
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kDialogX, kDialogY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  AsideDialog::Move(dialog.get(), {kDialogX, kDialogY});
   return dialog;
 }
 

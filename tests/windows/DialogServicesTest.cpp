@@ -20,6 +20,7 @@
 #include "controls/standard/CTavRadioButton.h"
 #include "core/CTavHandler.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestControl.h"
 #include "tests/support/DialogTestHandler.h"
@@ -81,10 +82,7 @@ std::wstring DialogXml(const std::wstring& attributes, const std::wstring& conte
 CDlgBase* Make(const std::wstring& xml, BOOL listed) {
   CDlgBase* dialog =
       TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, listed);
-  if (dialog && dialog->GetSafeHwnd()) {
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, 40, 560, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  AsideDialog::Move(dialog, {40, 560});
   return dialog;
 }
 

@@ -14,6 +14,7 @@
 #include "controls/standard/CTavRadioButton.h"
 #include "controls/standard/CTextButton.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
@@ -65,8 +66,7 @@ class StandardButtonsWindow : public testing::Test {
                  }).empty());
     m_dialog.reset(TavSystem::CreateXmlDialog(kDialog, nullptr, L"", FALSE, kTemplate, FALSE));
     ASSERT_TRUE(m_dialog && m_dialog->GetSafeHwnd());
-    ::SetWindowPos(m_dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    AsideDialog::Move(m_dialog.get(), {kAsideX, kAsideY});
   }
 
   template <typename Control>
