@@ -3,27 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "tests/support/ControlTestHost.h"
 #include "tests/support/FreshSystem.h"
+#include "tests/support/NearColour.h"
 
 namespace {
 
-bool Near(DWORD rgb, DWORD colour) {
-  for (int shift : {16, 8, 0}) {
-    const int a = (rgb >> shift) & 0xFF, b = (colour >> shift) & 0xFF;
-    if (std::abs(a - b) > 40) return false;
-  }
-  return true;
-}
-
 int Count(const ControlTestHost& host, CRect rect, DWORD colour) {
-  int count = 0;
-  for (int y = rect.top; y < rect.bottom; ++y) {
-    for (int x = rect.left; x < rect.right; ++x) count += Near(host.PixelRgb(x, y), colour);
-  }
-  return count;
+  return NearColour::CountIn([&host](int x, int y) { return host.PixelRgb(x, y); }, rect, colour,
+                             40);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "core/TavSystem.h"
 #include "tests/support/ControlTestHost.h"
 #include "tests/support/FreshSystem.h"
+#include "tests/support/NearColour.h"
 #include "tests/support/TempFolder.h"
 
 using testing::ElementsAre;
@@ -60,12 +60,7 @@ DWORD FadeColour(double share) {
 }
 
 bool Near(DWORD expected, DWORD actual) {
-  for (int shift : {0, 8, 16}) {
-    const int a = (expected >> shift) & 0xFF;
-    const int b = (actual >> shift) & 0xFF;
-    if (std::abs(a - b) > 4) return false;
-  }
-  return true;
+  return NearColour::Within(actual, expected, 4);
 }
 
 // A host with one image button of 40 x 20 at the origin, drawn from the strip.

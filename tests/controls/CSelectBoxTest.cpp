@@ -8,6 +8,7 @@
 
 #include "tests/support/ControlTestHost.h"
 #include "tests/support/FreshSystem.h"
+#include "tests/support/NearColour.h"
 #include "tests/support/TestImageFile.h"
 
 using testing::HasSubstr;
@@ -61,11 +62,7 @@ void Click(CSelectBox& box, CPoint point) {
 }
 
 bool Near(DWORD a, DWORD b, int tolerance = 2) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-    if (d > tolerance || d < -tolerance) return false;
-  }
-  return true;
+  return NearColour::Within(a, b, tolerance);
 }
 
 }  // namespace

@@ -79,6 +79,15 @@ std::vector<ControlTestHost::Message> MessagesWithCode(const ControlTestHost& ho
   return found;
 }
 
+// Tabs a, b and c from the image, their pages under a strip 30 high.
+std::wstring ThreeTabs(const std::wstring& image) {
+  std::wstring tabs;
+  for (LPCWSTR name : {L"a", L"b", L"c"}) {
+    tabs += L"<tab name='" + std::wstring(name) + L"' image='" + image + L"' pos='0,30,-0,-0'/>";
+  }
+  return tabs;
+}
+
 // A fresh system whose program folder holds the test's files, with the tab control made from
 // an XML snippet in a windowless host 400 x 200.
 class TabFixture {
@@ -106,11 +115,8 @@ class TabFixture {
   // Three tabs a, b, c from the tab image along the top of a 300 x 100 control.
   CTavTabCtrl* LoadThree(const std::wstring& attributes = L"", const std::wstring& tabs = L"") {
     const std::wstring image = TabImage();
-    std::wstring xml = L"<tabctrl name='tabs' pos='0,0,300,100' " + attributes + L">";
-    for (LPCWSTR name : {L"a", L"b", L"c"}) {
-      xml += L"<tab name='" + std::wstring(name) + L"' image='" + image + L"' pos='0,30,-0,-0'/>";
-    }
-    return Load(xml + tabs + L"</tabctrl>");
+    const std::wstring xml = L"<tabctrl name='tabs' pos='0,0,300,100' " + attributes + L">";
+    return Load(xml + ThreeTabs(image) + tabs + L"</tabctrl>");
   }
 
   // What the host shows once it has repainted what the control asked for.
@@ -723,10 +729,7 @@ TEST(CTavTabCtrl, ExtremeLengthsLeaveTheStripInBoundsAndAreLoggedOnce) {
           L"tab-type='" +
           std::wstring(type, type + std::strlen(type)) + L"' animate='1' " +
           L"tabimg-mode='mid' img-tabbtn='" + button + L"' " + attribute + L"='" + value + L"'>";
-      for (LPCWSTR name : {L"a", L"b", L"c"}) {
-        xml += L"<tab name='" + std::wstring(name) + L"' image='" + image + L"' pos='0,30,-0,-0'/>";
-      }
-      xml += L"</tabctrl>";
+      xml += ThreeTabs(image) + L"</tabctrl>";
       ControlTestHost host(CRect(0, 0, 400, 200));
       ASSERT_TRUE(host.LoadControls(xml.c_str()));
       auto* tabs = dynamic_cast<CTavTabCtrl*>(host.FindControl(L"tabs"));
@@ -777,10 +780,7 @@ TEST(CTavTabCtrl, AHugeControlDrawsABoundedStrip) {
       std::wstring xml = std::wstring(L"<tabctrl name='tabs' pos='") + pos + L"' tab-type='" +
                          type + L"' tab-height='30' tab-width='60' item-width='100' " +
                          L"item-width-min='50' animate='1' img-tabbtn='" + button + L"'>";
-      for (LPCWSTR name : {L"a", L"b", L"c"}) {
-        xml += L"<tab name='" + std::wstring(name) + L"' image='" + image + L"' pos='0,30,-0,-0'/>";
-      }
-      xml += L"</tabctrl>";
+      xml += ThreeTabs(image) + L"</tabctrl>";
       const size_t logBefore = fixture.Log().size();
       ControlTestHost host(CRect(0, 0, 400, 200));
       ASSERT_TRUE(host.LoadControls(xml.c_str()));

@@ -14,6 +14,7 @@
 #include "controls/base/CTavScrollVertical.h"
 #include "core/CTavHandler.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/ControlTestHost.h"
 #include "tests/support/DialogTestSystem.h"
@@ -604,19 +605,12 @@ TEST(CTavText, BadInputDrawsSafely) {
 // The window test: a long text in a real dialog, scrolled by wheel messages sent to the window.
 namespace {
 
-const UINT kTemplate = 102;
 // Away from the screen centre and from the pointer's parking place, as the other window tests.
 const int kAsideX = 40;
 const int kAsideY = 560;
 
 std::unique_ptr<CDlgBase> OpenDialog(const std::wstring& xml) {
-  std::unique_ptr<CDlgBase> dialog(
-      TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, FALSE));
-  if (dialog && dialog->GetSafeHwnd()) {
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  return dialog;
+  return AsideDialog::Open(xml, {kAsideX, kAsideY});
 }
 
 // Wheel notches (negative: toward the user) with the pointer over the client point.

@@ -3,12 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/support/ControlTestHost.h"
 #include "tests/support/FreshSystem.h"
+#include "tests/support/NearColour.h"
 
 using testing::ElementsAreArray;
 
@@ -20,24 +20,10 @@ std::vector<UINT> Codes(const ControlTestHost& host) {
   return codes;
 }
 
-// A pixel close to the colour (text edges are smoothed).
-bool Near(DWORD rgb, DWORD colour) {
-  for (int shift : {16, 8, 0}) {
-    if (std::abs(static_cast<int>((rgb >> shift) & 0xFF) -
-                 static_cast<int>((colour >> shift) & 0xFF)) > 40) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Pixels of the rectangle close to the colour.
+// Pixels of the rectangle close to the colour (text edges are smoothed).
 int Count(const ControlTestHost& host, CRect rect, DWORD colour) {
-  int count = 0;
-  for (int y = rect.top; y < rect.bottom; ++y) {
-    for (int x = rect.left; x < rect.right; ++x) count += Near(host.PixelRgb(x, y), colour);
-  }
-  return count;
+  return NearColour::CountIn([&host](int x, int y) { return host.PixelRgb(x, y); }, rect, colour,
+                             40);
 }
 
 }  // namespace

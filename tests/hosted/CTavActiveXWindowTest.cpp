@@ -12,6 +12,7 @@
 
 #include "controls/hosted/CActiveXCtrl.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/FakeObjectModule.h"
@@ -22,7 +23,6 @@ using testing::ElementsAre;
 
 namespace {
 
-const UINT kTemplate = 102;
 // Away from the screen centre and from the places of the other window tests.
 const int kAsideX = 760;
 const int kAsideY = 80;
@@ -31,12 +31,7 @@ const DWORD kBackground = 0x336699;
 using DialogPtr = std::unique_ptr<CDlgBase>;
 
 DialogPtr Open(const std::wstring& xml) {
-  DialogPtr dialog(TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, FALSE));
-  if (dialog && dialog->GetSafeHwnd()) {
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  return dialog;
+  return AsideDialog::Open(xml, {kAsideX, kAsideY});
 }
 
 std::wstring DialogWith(const std::wstring& clsid, const std::wstring& module) {

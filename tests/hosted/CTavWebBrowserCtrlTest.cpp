@@ -13,6 +13,7 @@
 
 #include "controls/hosted/CActiveXCtrl.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/ControlTestHost.h"
 #include "tests/support/DialogTestHandler.h"
 #include "tests/support/DialogTestSystem.h"
@@ -27,19 +28,13 @@ using testing::IsEmpty;
 
 namespace {
 
-const UINT kTemplate = 102;
 const int kAsideX = 760;
 const int kAsideY = 380;
 
 using DialogPtr = std::unique_ptr<CDlgBase>;
 
 DialogPtr Open(const std::wstring& xml) {
-  DialogPtr dialog(TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, FALSE));
-  if (dialog && dialog->GetSafeHwnd()) {
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  return dialog;
+  return AsideDialog::Open(xml, {kAsideX, kAsideY});
 }
 
 std::wstring BrowserDialog(const std::wstring& attributes) {

@@ -19,6 +19,7 @@
 #include "app/WkeViewFactory.h"
 #include "controls/hosted/CTavWkeView.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-const UINT kTemplate = 102;
 // A corner of the screen that the other window tests leave alone: the pixels are read back.
 const int kAsideX = 1000;
 const int kAsideY = 700;
@@ -139,11 +139,8 @@ class EngineDialog {
  public:
   explicit EngineDialog(const std::wstring& url = L"") {
     TavSystem::Instance()->RegisterControlFactory(CreateWkeViewFactory().release());
-    dialog.reset(TavSystem::CreateXmlDialog(DialogWith(url).c_str(), nullptr, L"", FALSE,
-                                            kTemplate, FALSE));
+    dialog = AsideDialog::Open(DialogWith(url), {kAsideX, kAsideY});
     if (!dialog || !dialog->GetSafeHwnd()) return;
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     control = dynamic_cast<CTavWkeView*>(dialog->FindControl(L"web"));
     handler = new PageNoticeHandler;  // owned by the system
     TavSystem::RegisterHandler(dialog.get(), handler, L"", FALSE);

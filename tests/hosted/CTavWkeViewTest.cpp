@@ -14,6 +14,7 @@
 
 #include "app/WkeViewFactory.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/FakeWkeEngine.h"
@@ -54,11 +55,8 @@ class WebDialog {
                      const std::vector<DialogTestSystem::File>& files = {})
       : system(files) {
     TavSystem::Instance()->RegisterControlFactory(CreateWkeViewFactory().release());
-    dialog.reset(TavSystem::CreateXmlDialog(DialogWith(attributes).c_str(), nullptr, L"", FALSE,
-                                            kTemplate, FALSE));
+    dialog = AsideDialog::Open(DialogWith(attributes), {kAsideX, kAsideY});
     if (!dialog || !dialog->GetSafeHwnd()) return;
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     control = dynamic_cast<CTavWkeView*>(dialog->FindControl(L"web"));
     handler = new PageNoticeHandler;  // owned by the system
     TavSystem::RegisterHandler(dialog.get(), handler, L"", FALSE);
@@ -70,7 +68,7 @@ class WebDialog {
   FakeWkeEngine engine;
   DialogTestSystem system;
   DialogPtr dialog;
-  CTavWkeView* control = nullptr;  // owned by the dialog
+  CTavWkeView* control = nullptr;        // owned by the dialog
   PageNoticeHandler* handler = nullptr;  // owned by the system
 };
 

@@ -40,3 +40,31 @@ std::wstring TestImageFile::WritePng(const TempFolder& folder, const std::wstrin
   const std::wstring path = folder.File(name);
   return bitmap->Save(path.c_str(), &encoder, nullptr) == Gdiplus::Ok ? path : L"";
 }
+
+std::string TestImageFile::BmpBytes(int width, int height,
+                                    const std::function<COLORREF(int x, int y)>& color) {
+  const int stride = (width * 3 + 3) & ~3;
+  BITMAPFILEHEADER file = {};
+  BITMAPINFOHEADER info = {};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(file) + sizeof(info);
+  file.bfSize = file.bfOffBits + stride * height;
+  info.biSize = sizeof(info);
+  info.biWidth = width;
+  info.biHeight = height;  // bottom-up, as most BMP files are
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
+  for (int y = height - 1; y >= 0; --y) {
+    std::string line(stride, '\0');
+    for (int x = 0; x < width; ++x) {
+      const COLORREF c = color(x, y);
+      line[x * 3] = static_cast<char>(GetBValue(c));
+      line[x * 3 + 1] = static_cast<char>(GetGValue(c));
+      line[x * 3 + 2] = static_cast<char>(GetRValue(c));
+    }
+    bytes += line;
+  }
+  return bytes;
+}

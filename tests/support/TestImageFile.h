@@ -19,4 +19,7 @@ class TestImageFile {
                                int height, const PixelFunction& pixel);
   // The same picture held in memory only; the caller owns it.
   static Gdiplus::Bitmap* MakeBitmap(int width, int height, const PixelFunction& pixel);
+  // The bytes of a 24-bit BMP file, y counted from the top, for packages given as file contents.
+  static std::string BmpBytes(int width, int height,
+                              const std::function<COLORREF(int x, int y)>& color);
 };

@@ -21,6 +21,7 @@
 #include "core/CTickClock.h"
 #include "core/TavSystem.h"
 #include "platform/mfc/CWnd.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/HeldKeys.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestControl.h"
@@ -29,6 +30,7 @@
 #include "tests/support/ProcessResources.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScheduledCall.h"
+#include "tests/support/SentMouse.h"
 #include "tests/support/TestImageFile.h"
 #include "tests/support/TickMessageCounter.h"
 #include "tests/support/ThreadWindows.h"
@@ -59,12 +61,7 @@ using DialogPtr = std::unique_ptr<CDlgBase>;
 
 // A modeless dialog from inline XML, not in the system's list (the test owns it), moved aside.
 DialogPtr Open(const std::wstring& xml) {
-  DialogPtr dialog(TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, FALSE));
-  if (dialog && dialog->GetSafeHwnd()) {
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  return dialog;
+  return AsideDialog::Open(xml, {kAsideX, kAsideY});
 }
 
 std::wstring DialogXml(const std::wstring& attributes, const std::wstring& content) {
@@ -93,13 +90,11 @@ void ParkPointer() {
 }
 
 LRESULT SendMouse(CDlgBase& dialog, UINT message, int x, int y, WPARAM flags = 0) {
-  return ::SendMessageW(dialog.GetSafeHwnd(), message, flags, MAKELPARAM(x, y));
+  return SentMouse::Send(dialog.GetSafeHwnd(), message, x, y, flags);
 }
 
 void Click(CDlgBase& dialog, int x, int y, WPARAM upFlags = 0) {
-  SendMouse(dialog, WM_MOUSEMOVE, x, y);
-  SendMouse(dialog, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-  SendMouse(dialog, WM_LBUTTONUP, x, y, upFlags);
+  SentMouse::Click(dialog.GetSafeHwnd(), x, y, upFlags);
 }
 
 void PostKey(CDlgBase& dialog, UINT key) {

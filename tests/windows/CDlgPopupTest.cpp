@@ -22,6 +22,7 @@
 #include "tests/support/DialogTestControl.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/SentMouse.h"
 
 using testing::Contains;
 using testing::Each;
@@ -235,13 +236,11 @@ DialogTestControl* TestControl(CDlgPopup& popup, LPCWSTR name) {
 }
 
 LRESULT SendMouse(CDlgPopup& popup, UINT message, int x, int y, WPARAM flags = 0) {
-  return ::SendMessageW(popup.GetSafeHwnd(), message, flags, MAKELPARAM(x, y));
+  return SentMouse::Send(popup.GetSafeHwnd(), message, x, y, flags);
 }
 
 void Click(CDlgPopup& popup, int x, int y) {
-  SendMouse(popup, WM_MOUSEMOVE, x, y);
-  SendMouse(popup, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-  SendMouse(popup, WM_LBUTTONUP, x, y);
+  SentMouse::Click(popup.GetSafeHwnd(), x, y);
 }
 
 // A key message's lParam as the keyboard makes it: repeat count and scan code.

@@ -15,9 +15,12 @@
 #include "app/CTavHandlerMain.h"
 #include "controls/standard/CSelectBox.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/SentMouse.h"
+#include "tests/support/TestImageFile.h"
 #include "tests/support/TestRegistryKey.h"
 #include "tests/support/ThreadWindows.h"
 #include "windows/CDlgBase.h"
@@ -40,27 +43,7 @@ DWORD Rgb(COLORREF color) {
 }
 
 std::string Bmp(COLORREF color, int width = 40, int height = 30) {
-  const int stride = (width * 3 + 3) & ~3;
-  BITMAPFILEHEADER file = {};
-  BITMAPINFOHEADER info = {};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof(file) + sizeof(info);
-  file.bfSize = file.bfOffBits + stride * height;
-  info.biSize = sizeof(info);
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
-  bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
-  std::string line(stride, '\0');
-  for (int x = 0; x < width; ++x) {
-    line[x * 3] = static_cast<char>(GetBValue(color));
-    line[x * 3 + 1] = static_cast<char>(GetGValue(color));
-    line[x * 3 + 2] = static_cast<char>(GetRValue(color));
-  }
-  for (int row = 0; row < height; ++row) bytes += line;
-  return bytes;
+  return TestImageFile::BmpBytes(width, height, [color](int, int) { return color; });
 }
 
 std::string Hex(COLORREF color) {
@@ -111,22 +94,9 @@ CDlgBase* OpenDialog(int x) {
       L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"300\" height=\"160\"><base>"
       L"<button name=\"button.skin\" pos=\"200,10,240,30\" title=\"S\"/></base><body/></dlg>";
   CDlgBase* dialog = TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, TRUE);
-  if (dialog && dialog->GetSafeHwnd()) {
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, x, 300, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    dialog->ShowWindow(SW_SHOWNA);
-  }
+  AsideDialog::Move(dialog, {x, 300});
+  if (dialog && dialog->GetSafeHwnd()) dialog->ShowWindow(SW_SHOWNA);
   return dialog;
-}
-
-void SendMouse(HWND window, UINT message, int x, int y, WPARAM flags = 0) {
-  ::SendMessageW(window, message, flags, MAKELPARAM(x, y));
-}
-
-void Click(HWND window, int x, int y) {
-  SendMouse(window, WM_MOUSEMOVE, x, y);
-  SendMouse(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-  SendMouse(window, WM_LBUTTONUP, x, y);
 }
 
 // The visible popup that the dialog owns, or null.
@@ -138,7 +108,7 @@ CDlgSkin* ChooserOf(CDlgBase& dialog) {
 }
 
 CDlgSkin* OpenChooser(CDlgBase& dialog) {
-  Click(dialog.GetSafeHwnd(), 220, 20);
+  SentMouse::Click(dialog.GetSafeHwnd(), 220, 20);
   MessagePump::Drain();
   return ChooserOf(dialog);
 }
@@ -172,7 +142,7 @@ TEST(CDlgSkin, OpensUnderTheSkinButtonFromTheDialogsXmlEntry) {
   EXPECT_NE(nullptr, Box(*chooser, L"skin.box.image"));
 
   // Another click closes the open chooser before the next one opens.
-  Click(dialog->GetSafeHwnd(), 220, 20);
+  SentMouse::Click(dialog->GetSafeHwnd(), 220, 20);
   MessagePump::Drain();
   int choosers = 0;
   for (HWND w : ThreadWindows::OwnedBy(dialog->GetSafeHwnd())) {
@@ -207,16 +177,16 @@ TEST(CDlgSkin, PageButtonsSwapTheBoxesAndMoveTheMarkerOnlyOnAChange) {
     CSelectBox* colors = Box(*chooser, L"skin.box.color");
     ASSERT_TRUE(images && colors);
 
-    Click(window, 20, 16);  // pictures while pictures show: nothing
+    SentMouse::Click(window, 20, 16);  // pictures while pictures show: nothing
     EXPECT_EQ(start, markerLeft());
-    Click(window, 70, 16);
+    SentMouse::Click(window, 70, 16);
     EXPECT_FALSE(chooser->IsImagePage());
     EXPECT_EQ(withMarker ? start + 40 : 0, markerLeft());
     EXPECT_FALSE(images->GetVisible());
     EXPECT_TRUE(colors->GetVisible());
-    Click(window, 70, 16);
+    SentMouse::Click(window, 70, 16);
     EXPECT_EQ(withMarker ? start + 40 : 0, markerLeft()) << "the marker does not move twice";
-    Click(window, 20, 16);
+    SentMouse::Click(window, 20, 16);
     EXPECT_TRUE(chooser->IsImagePage());
     EXPECT_EQ(start, markerLeft());
     EXPECT_TRUE(images->GetVisible());
@@ -237,13 +207,13 @@ TEST(CDlgSkin, AColourPickColoursEveryDialogAndIsStoredForTheNextStart) {
     CDlgSkin* chooser = OpenChooser(*dialog);
     ASSERT_NE(nullptr, chooser);
     HWND window = chooser->GetSafeHwnd();
-    Click(window, 70, 16);
-    SendMouse(window, WM_MOUSEMOVE, 100, 70);  // the middle cell, at (90..150, 40..100)
+    SentMouse::Click(window, 70, 16);
+    SentMouse::Send(window, WM_MOUSEMOVE, 100, 70);  // the middle cell, at (90..150, 40..100)
     MessagePump::Drain();
     ClientPicture hovered(window);  // a layered window is read by printing it
     EXPECT_TRUE(hovered.SavePng(ClientPicture::ScreenshotPath(L"skin-chooser-hover.png")));
-    SendMouse(window, WM_LBUTTONDOWN, 100, 70, MK_LBUTTON);
-    SendMouse(window, WM_LBUTTONUP, 100, 70);
+    SentMouse::Send(window, WM_LBUTTONDOWN, 100, 70, MK_LBUTTON);
+    SentMouse::Send(window, WM_LBUTTONUP, 100, 70);
     MessagePump::Drain();
 
     EXPECT_EQ(Rgb(kCellColors[1]), PixelAt(*dialog, 20, 100));
@@ -280,11 +250,11 @@ TEST(CDlgSkin, APicturePickShowsThatPictureAndStoresItsFile) {
   EXPECT_EQ(Rgb(kGreen), pictures.Rgb(40, 70)) << "the first picture in its cell";
   EXPECT_TRUE(pictures.SavePng(ClientPicture::ScreenshotPath(L"skin-chooser-pictures.png")));
 
-  Click(chooser->GetSafeHwnd(), 40, 70);  // cell 0 shows SKIN_PIC_1... and names index 0
+  SentMouse::Click(chooser->GetSafeHwnd(), 40, 70);  // cell 0 shows SKIN_PIC_1... and names index 0
   MessagePump::Drain();
   // The dialog takes the picture of the cell's index: "SKIN_PIC_0" for cell 0.
   EXPECT_EQ(Rgb(kRed), PixelAt(*dialog, 20, 100));
-  Click(chooser->GetSafeHwnd(), 100, 70);
+  SentMouse::Click(chooser->GetSafeHwnd(), 100, 70);
   MessagePump::Drain();
   EXPECT_EQ(Rgb(kGreen), PixelAt(*dialog, 20, 100));
   DWORD type = 0, number = 0;
@@ -293,7 +263,7 @@ TEST(CDlgSkin, APicturePickShowsThatPictureAndStoresItsFile) {
   EXPECT_EQ(2u, number);
   ASSERT_TRUE(key.Read(kConfig, L"BkPicFile", type, file, number));
   EXPECT_THAT(file, HasSubstr(L"green.bmp"));
-  Click(chooser->GetSafeHwnd(), 160, 70);  // no third picture: nothing happens
+  SentMouse::Click(chooser->GetSafeHwnd(), 160, 70);  // no third picture: nothing happens
   MessagePump::Drain();
   EXPECT_EQ(Rgb(kGreen), PixelAt(*dialog, 20, 100));
 }
@@ -315,10 +285,10 @@ TEST(CDlgSkin, TheCustomizeButtonAsksTheDialogsFilePickerAfterThePress) {
   g_pickerCalls = 0;
   CDlgBase::SetFilePicker(&RefusePicking);
   HWND window = chooser->GetSafeHwnd();
-  SendMouse(window, WM_MOUSEMOVE, 40, 118);
-  SendMouse(window, WM_LBUTTONDOWN, 40, 118, MK_LBUTTON);
+  SentMouse::Send(window, WM_MOUSEMOVE, 40, 118);
+  SentMouse::Send(window, WM_LBUTTONDOWN, 40, 118, MK_LBUTTON);
   EXPECT_EQ(0, g_pickerCalls) << "posted: nothing during the press";
-  SendMouse(window, WM_LBUTTONUP, 40, 118);
+  SentMouse::Send(window, WM_LBUTTONUP, 40, 118);
   MessagePump::Drain();
   CDlgBase::SetFilePicker(nullptr);
   EXPECT_EQ(1, g_pickerCalls);

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <ostream>
@@ -18,12 +17,15 @@
 
 #include "controls/base/CTavScrollVertical.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/HeldKeys.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestHandler.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/NearColour.h"
 #include "tests/support/ProcessResources.h"
+#include "tests/support/SentMouse.h"
 #include "tests/support/TestImageFile.h"
 #include "tests/support/ThreadWindows.h"
 #include "windows/CDlgBase.h"
@@ -75,10 +77,8 @@ DialogPtr Open(const std::wstring& body, DialogTestHandler** handler = nullptr) 
       L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"320\" height=\"200\" "
       L"crbk=\"FFFFFF\"><body>" +
       body + L"<button name=\"other\" pos=\"20,150,120,180\"/></body></dlg>";
-  DialogPtr dialog(TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, FALSE));
+  DialogPtr dialog = AsideDialog::Open(xml, {kAsideX, kAsideY});
   if (!dialog || !dialog->GetSafeHwnd()) return nullptr;
-  ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (handler) {
     *handler = new DialogTestHandler;  // owned by the system
     TavSystem::RegisterHandler(dialog.get(), *handler, L"", FALSE);
@@ -91,14 +91,31 @@ CTavComboBox* Box(CDlgBase& dialog, LPCWSTR name = L"c") {
   return dynamic_cast<CTavComboBox*>(TavSystem::FindControl(&dialog, name));
 }
 
+// A dialog opened from the body in a system of its own, with the package and its pictures;
+// box is the combo box named "c", when there is one.
+struct ComboScene {
+  enum Handler { kNoHandler, kWithHandler };
+
+  explicit ComboScene(const std::wstring& body, Handler withHandler = kNoHandler,
+                      const std::vector<DialogTestSystem::File>& files = Package())
+      : system(files) {
+    WritePictures(system);
+    dialog = Open(body, withHandler == kWithHandler ? &handler : nullptr);
+    if (dialog) box = Box(*dialog);
+  }
+
+  DialogTestSystem system;
+  DialogTestHandler* handler = nullptr;  // owned by the system
+  DialogPtr dialog;
+  CTavComboBox* box = nullptr;
+};
+
 void SendMouse(HWND hWnd, UINT message, CPoint point, WPARAM flags = 0) {
-  ::SendMessageW(hWnd, message, flags, MAKELPARAM(point.x, point.y));
+  SentMouse::Send(hWnd, message, point.x, point.y, flags);
 }
 
 void Click(HWND hWnd, CPoint point) {
-  SendMouse(hWnd, WM_MOUSEMOVE, point);
-  SendMouse(hWnd, WM_LBUTTONDOWN, point, MK_LBUTTON);
-  SendMouse(hWnd, WM_LBUTTONUP, point);
+  SentMouse::Click(hWnd, point.x, point.y);
 }
 
 void Key(HWND hWnd, UINT key) {
@@ -141,20 +158,17 @@ bool WaitGone(const CPopupList* list) {
   return MessagePump::RunUntil([list] { return !CDlgPopup::IsAlive(list); });
 }
 
-bool Near(DWORD rgb, int r, int g, int b, int tolerance = 4) {
-  return std::abs(static_cast<int>((rgb >> 16) & 0xFF) - r) <= tolerance &&
-         std::abs(static_cast<int>((rgb >> 8) & 0xFF) - g) <= tolerance &&
-         std::abs(static_cast<int>(rgb & 0xFF) - b) <= tolerance;
+bool Near(DWORD rgb, int r, int g, int b) {
+  return NearColour::Within(rgb, (r << 16) | (g << 8) | b, 4);
 }
 
 }  // namespace
 
 TEST(CTavComboBoxWindow, TheInnerButtonOpensExactlyOneListRightUnderTheBoxAtItsWidth) {
-  DialogTestSystem system(Package());
-  WritePictures(system);
-  DialogPtr dialog = Open(Combo(L"value=\"b\""));
-  ASSERT_TRUE(dialog);
-  CTavComboBox* box = Box(*dialog);
+  ComboScene scene(Combo(L"value=\"b\""));
+  ASSERT_TRUE(scene.dialog);
+  CDlgBase* dialog = scene.dialog.get();
+  CTavComboBox* box = scene.box;
   ASSERT_NE(nullptr, box);
   EXPECT_STREQ(L"Beta", box->GetTitle().GetString()) << "the value's item, before any opening";
   EXPECT_TRUE(box->IsReadOnly());
@@ -200,11 +214,10 @@ TEST(CTavComboBoxWindow, DownOpensTheListOnlyForTheFocusControlWithoutModifiers)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    DialogTestSystem system(Package());
-    WritePictures(system);
-    DialogPtr dialog = Open(Combo(L""));
-    ASSERT_TRUE(dialog);
-    CTavComboBox* box = Box(*dialog);
+    ComboScene scene(Combo(L""));
+    ASSERT_TRUE(scene.dialog);
+    CDlgBase* dialog = scene.dialog.get();
+    CTavComboBox* box = scene.box;
     ASSERT_NE(nullptr, box);
     // A press on the text part gives the box the focus and opens nothing.
     Click(dialog->GetSafeHwnd(), CPoint(40, 35));
@@ -226,12 +239,11 @@ TEST(CTavComboBoxWindow, AClickAndEnterPickTheRowCloseTheListAndTellTheHandler) 
   enum class Way { kClick, kEnter };
   for (Way way : {Way::kClick, Way::kEnter}) {
     SCOPED_TRACE(way == Way::kClick ? "click" : "enter");
-    DialogTestSystem system(Package());
-    WritePictures(system);
-    DialogTestHandler* handler = nullptr;
-    DialogPtr dialog = Open(Combo(L"id=\"1200\" value=\"b\""), &handler);
-    ASSERT_TRUE(dialog);
-    CTavComboBox* box = Box(*dialog);
+    ComboScene scene(Combo(L"id=\"1200\" value=\"b\""), ComboScene::kWithHandler);
+    ASSERT_TRUE(scene.dialog);
+    CDlgBase* dialog = scene.dialog.get();
+    CTavComboBox* box = scene.box;
+    DialogTestHandler* handler = scene.handler;
     const ClientPicture before(dialog->GetSafeHwnd(), ClientPicture::Source::kRepainted);
     CPopupList* list = PressInnerButton(*dialog, *box);
     ASSERT_NE(nullptr, list);
@@ -264,12 +276,11 @@ TEST(CTavComboBoxWindow, AClickAndEnterPickTheRowCloseTheListAndTellTheHandler) 
 }
 
 TEST(CTavComboBoxWindow, UpOnTheFirstRowClosesTheListAndPicksNothing) {
-  DialogTestSystem system(Package());
-  WritePictures(system);
-  DialogTestHandler* handler = nullptr;
-  DialogPtr dialog = Open(Combo(L"value=\"b\""), &handler);
-  ASSERT_TRUE(dialog);
-  CTavComboBox* box = Box(*dialog);
+  ComboScene scene(Combo(L"value=\"b\""), ComboScene::kWithHandler);
+  ASSERT_TRUE(scene.dialog);
+  CDlgBase* dialog = scene.dialog.get();
+  CTavComboBox* box = scene.box;
+  DialogTestHandler* handler = scene.handler;
   CPopupList* list = PressInnerButton(*dialog, *box);
   ASSERT_NE(nullptr, list);
   Key(list->GetSafeHwnd(), VK_UP);
@@ -286,12 +297,11 @@ TEST(CTavComboBoxWindow, UpOnTheFirstRowClosesTheListAndPicksNothing) {
 }
 
 TEST(CTavComboBoxWindow, TheDeleteButtonRemovesTheRowFromTheListAndTheBoxInStep) {
-  DialogTestSystem system(Package());
-  WritePictures(system);
-  DialogTestHandler* handler = nullptr;
-  DialogPtr dialog = Open(Combo(L"value=\"b\" del-image=\"del.png\""), &handler);
-  ASSERT_TRUE(dialog);
-  CTavComboBox* box = Box(*dialog);
+  ComboScene scene(Combo(L"value=\"b\" del-image=\"del.png\""), ComboScene::kWithHandler);
+  ASSERT_TRUE(scene.dialog);
+  CDlgBase* dialog = scene.dialog.get();
+  CTavComboBox* box = scene.box;
+  DialogTestHandler* handler = scene.handler;
   CPopupList* list = PressInnerButton(*dialog, *box);
   ASSERT_NE(nullptr, list);
   const CRect button = list->GetDeleteRect();
@@ -328,11 +338,10 @@ TEST(CTavComboBoxWindow, ABoxRemovedWhileItsListIsOpenLeavesTheListNothingToReac
   enum class Gone { kBoxRemoved, kDialogClosed };
   for (Gone gone : {Gone::kBoxRemoved, Gone::kDialogClosed}) {
     SCOPED_TRACE(gone == Gone::kBoxRemoved ? "box removed" : "dialog closed");
-    DialogTestSystem system(Package());
-    WritePictures(system);
-    DialogPtr dialog = Open(L"<div name=\"page\" pos=\"0,0,-0,-0\">" + Combo(L"") + L"</div>");
-    ASSERT_TRUE(dialog);
-    CTavComboBox* box = Box(*dialog);
+    ComboScene scene(L"<div name=\"page\" pos=\"0,0,-0,-0\">" + Combo(L"") + L"</div>");
+    ASSERT_TRUE(scene.dialog);
+    CDlgBase* dialog = scene.dialog.get();
+    CTavComboBox* box = scene.box;
     ASSERT_NE(nullptr, box);
     CPopupList* list = PressInnerButton(*dialog, *box);
     ASSERT_NE(nullptr, list);
@@ -344,7 +353,7 @@ TEST(CTavComboBoxWindow, ABoxRemovedWhileItsListIsOpenLeavesTheListNothingToReac
       Key(listWindow, VK_RETURN);
       Click(listWindow, CPoint(60, 10));
     } else {
-      dialog.reset();
+      scene.dialog.reset();
     }
     EXPECT_TRUE(WaitGone(list));
     EXPECT_FALSE(::IsWindow(listWindow));
@@ -352,12 +361,11 @@ TEST(CTavComboBoxWindow, ABoxRemovedWhileItsListIsOpenLeavesTheListNothingToReac
 }
 
 TEST(CTavComboBoxWindow, PicksOfRowsOutOfRangeChangeNothing) {
-  DialogTestSystem system(Package());
-  WritePictures(system);
-  DialogTestHandler* handler = nullptr;
-  DialogPtr dialog = Open(Combo(L"value=\"b\" del-image=\"del.png\""), &handler);
-  ASSERT_TRUE(dialog);
-  CTavComboBox* box = Box(*dialog);
+  ComboScene scene(Combo(L"value=\"b\" del-image=\"del.png\""), ComboScene::kWithHandler);
+  ASSERT_TRUE(scene.dialog);
+  CDlgBase* dialog = scene.dialog.get();
+  CTavComboBox* box = scene.box;
+  DialogTestHandler* handler = scene.handler;
   CPopupList* list = PressInnerButton(*dialog, *box);
   ASSERT_NE(nullptr, list);
   for (LPARAM index : {LPARAM(-1), LPARAM(3), LPARAM(-100), LPARAM(1000000)}) {
@@ -372,18 +380,17 @@ TEST(CTavComboBoxWindow, PicksOfRowsOutOfRangeChangeNothing) {
   }
   EXPECT_THAT(CallsOf(*handler, NOTIFY_LIST_SELECT), IsEmpty());
   EXPECT_THAT(CallsOf(*handler, NOTIFY_LIST_DELETE), IsEmpty());
-  EXPECT_THAT(system.Log(), HasSubstr("for row -1 is ignored"));
+  EXPECT_THAT(scene.system.Log(), HasSubstr("for row -1 is ignored"));
 }
 
 TEST(CTavComboBoxWindow, TheListClosingEndsNoDialogWhateverTheBoxId) {
   // 1029 is the dialog's end message, 16 WM_CLOSE and 2 WM_DESTROY.
   for (const wchar_t* id : {L"1029", L"16", L"2"}) {
     SCOPED_TRACE(testing::Message() << std::wstring(id).c_str());
-    DialogTestSystem system(Package());
-    WritePictures(system);
-    DialogPtr dialog = Open(Combo(std::wstring(L"id=\"") + id + L"\""));
-    ASSERT_TRUE(dialog);
-    CTavComboBox* box = Box(*dialog);
+    ComboScene scene(Combo(std::wstring(L"id=\"") + id + L"\""));
+    ASSERT_TRUE(scene.dialog);
+    CDlgBase* dialog = scene.dialog.get();
+    CTavComboBox* box = scene.box;
     CPopupList* list = PressInnerButton(*dialog, *box);
     ASSERT_NE(nullptr, list);
     Key(list->GetSafeHwnd(), VK_RETURN);
@@ -423,11 +430,10 @@ TEST(CTavComboBoxWindow, QueuedAndSetValuesShowTheNameOfTheirItem) {
 }
 
 TEST(CTavComboBoxWindow, ReadonlyZeroMakesAFreeTextBoxThatAPickWritesInto) {
-  DialogTestSystem system(Package());
-  WritePictures(system);
-  DialogPtr dialog = Open(Combo(L"readonly=\"0\""));
-  ASSERT_TRUE(dialog);
-  CTavComboBox* box = Box(*dialog);
+  ComboScene scene(Combo(L"readonly=\"0\""));
+  ASSERT_TRUE(scene.dialog);
+  CDlgBase* dialog = scene.dialog.get();
+  CTavComboBox* box = scene.box;
   EXPECT_FALSE(box->IsReadOnly());
   Click(dialog->GetSafeHwnd(), CPoint(40, 35));
   ASSERT_NE(nullptr, box->GetNativeEdit()) << "the text part takes typing";
@@ -465,15 +471,15 @@ TEST(CTavComboBoxWindow, BadListFilesAndPicturesAndLongListsAreBounded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    DialogTestSystem system(Package("broken.xml", "<popup><item name='a'"));
-    WritePictures(system);
-    DialogPtr dialog = Open(c.combo);
-    ASSERT_TRUE(dialog);
-    CTavComboBox* box = Box(*dialog);
+    ComboScene scene(c.combo, ComboScene::kNoHandler,
+                     Package("broken.xml", "<popup><item name='a'"));
+    ASSERT_TRUE(scene.dialog);
+    CDlgBase* dialog = scene.dialog.get();
+    CTavComboBox* box = scene.box;
     ASSERT_NE(nullptr, box);
     CPopupList* list = PressInnerButton(*dialog, *box);
     if (*c.logged) {
-      EXPECT_THAT(system.Log(), HasSubstr(c.logged));
+      EXPECT_THAT(scene.system.Log(), HasSubstr(c.logged));
     }
     // Without the list file that keeps it open, the list may have closed already when another
     // test's window took the activation.
@@ -494,11 +500,10 @@ TEST(CTavComboBoxWindow, BadListFilesAndPicturesAndLongListsAreBounded) {
 }
 
 TEST(CTavComboBoxWindow, AListHeightBelowTheRowsScrollsWithTheWheel) {
-  DialogTestSystem system(Package());
-  WritePictures(system);
-  DialogPtr dialog = Open(Combo(L"list-height=\"60\" value=\"b\""));
-  ASSERT_TRUE(dialog);
-  CTavComboBox* box = Box(*dialog);
+  ComboScene scene(Combo(L"list-height=\"60\" value=\"b\""));
+  ASSERT_TRUE(scene.dialog);
+  CDlgBase* dialog = scene.dialog.get();
+  CTavComboBox* box = scene.box;
   CPopupList* list = PressInnerButton(*dialog, *box);
   ASSERT_NE(nullptr, list);
   EXPECT_EQ(60, ScreenRect(list->GetSafeHwnd()).Height());
@@ -610,11 +615,10 @@ INSTANTIATE_TEST_SUITE_P(Values, CTavComboBoxHostile,
                          });
 
 TEST(CTavComboBoxWindow, OpeningAndClosingTheListLeavesNoGdiObjectBehind) {
-  DialogTestSystem system(Package());
-  WritePictures(system);
-  DialogPtr dialog = Open(Combo(L"value=\"b\""));
-  ASSERT_TRUE(dialog);
-  CTavComboBox* box = Box(*dialog);
+  ComboScene scene(Combo(L"value=\"b\""));
+  ASSERT_TRUE(scene.dialog);
+  CDlgBase* dialog = scene.dialog.get();
+  CTavComboBox* box = scene.box;
   ASSERT_NE(nullptr, box);
   auto cycle = [&] {
     CPopupList* list = PressInnerButton(*dialog, *box);

@@ -13,12 +13,15 @@
 
 #include "controls/standard/CColorEdit.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestHandler.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/ProcessResources.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/SentMouse.h"
 #include "tests/support/TestImageFile.h"
+#include "tests/support/TypedKey.h"
 #include "windows/CDlgBase.h"
 
 using testing::Contains;
@@ -27,7 +30,6 @@ using testing::Not;
 
 namespace {
 
-const UINT kTemplate = 102;
 const int kAsideX = 40;
 const int kAsideY = 560;
 
@@ -37,12 +39,8 @@ DialogPtr Open(const std::wstring& body, int width = 320, int height = 160) {
   const std::wstring xml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"" +
                            std::to_wstring(width) + L"\" height=\"" + std::to_wstring(height) +
                            L"\" crbk=\"FFFFFF\"><body>" + body + L"</body></dlg>";
-  DialogPtr dialog(TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, FALSE));
-  if (dialog && dialog->GetSafeHwnd()) {
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    MessagePump::Drain();
-  }
+  DialogPtr dialog = AsideDialog::Open(xml, {kAsideX, kAsideY});
+  if (dialog && dialog->GetSafeHwnd()) MessagePump::Drain();
   return dialog;
 }
 
@@ -76,37 +74,26 @@ std::wstring WindowText(HWND hWnd) {
   return text;
 }
 
-void SendMouse(CDlgBase& dialog, UINT message, CPoint point, WPARAM flags = 0) {
-  ::SendMessageW(dialog.GetSafeHwnd(), message, flags, MAKELPARAM(point.x, point.y));
+void SendMouse(CDlgBase& dialog, UINT message, CPoint point) {
+  SentMouse::Send(dialog.GetSafeHwnd(), message, point.x, point.y);
 }
 
 void Click(CDlgBase& dialog, CPoint point) {
-  SendMouse(dialog, WM_MOUSEMOVE, point);
-  SendMouse(dialog, WM_LBUTTONDOWN, point, MK_LBUTTON);
-  SendMouse(dialog, WM_LBUTTONUP, point);
+  SentMouse::Click(dialog.GetSafeHwnd(), point.x, point.y);
 }
 
-// A key as the keyboard sends it to the focus window: down and up, with its scan code, through
-// the thread's queue, so that the dialog sees it first and the translation makes the character.
-void PostKey(HWND target, UINT key) {
-  const LPARAM scan = static_cast<LPARAM>(::MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
-  ::PostMessageW(target, WM_KEYDOWN, key, 1 | scan);
-  ::PostMessageW(target, WM_KEYUP, key, 1 | scan | 0xC0000000);
-}
-
-// Lower-case letters and digits, typed into the edit's native edit.
+// Lower-case letters and digits, typed into the edit's native edit through the thread's queue,
+// so that the dialog sees each key first and the translation makes the character.
 void Type(CTavEdit& edit, const std::wstring& text) {
   MessagePump::Drain();
   for (wchar_t c : text) {
     HWND target = edit.GetNativeEdit() ? edit.GetNativeEdit()->GetSafeHwnd() : nullptr;
-    PostKey(target, static_cast<UINT>(::VkKeyScanW(c) & 0xFF));
-    MessagePump::Drain();
+    TypedKey::Type(target, static_cast<UINT>(::VkKeyScanW(c) & 0xFF));
   }
 }
 
 void Tab(CDlgBase& dialog) {
-  PostKey(dialog.GetSafeHwnd(), VK_TAB);
-  MessagePump::Drain();
+  TypedKey::Type(dialog.GetSafeHwnd(), VK_TAB);
 }
 
 DWORD Selection(HWND edit) {
@@ -273,8 +260,7 @@ TEST(CTavEditWindow, EnterIsTypedIntoTheEditAndReachesTheHandlerAsTheKeyNotifica
 
   dialog->SetFocusControl(edit);
   Type(*edit, L"a");
-  PostKey(NativeWindow(*edit), VK_RETURN);
-  MessagePump::Drain();
+  TypedKey::Type(NativeWindow(*edit), VK_RETURN);
   Type(*edit, L"b");
   EXPECT_EQ(L"a\r\nb", edit->GetEditText());
   EXPECT_THAT(handler->calls,

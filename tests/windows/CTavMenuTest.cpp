@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestHandler.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ProcessResources.h"
 #include "tests/support/RecordedLaunches.h"
+#include "tests/support/SentMouse.h"
 #include "tests/support/ThreadWindows.h"
 #include "windows/CDlgBase.h"
 #include "windows/CMenuItem.h"
@@ -59,31 +61,18 @@ DialogPtr MenuDialog(const std::wstring& menu, BOOL listed = FALSE) {
       menu + L"\" pos=\"10,10,90,40\"/></body></dlg>";
   DialogPtr dialog(TavSystem::CreateXmlDialog(xml.c_str(), nullptr, listed ? L"main" : L"", FALSE,
                                               kTemplate, listed));
-  if (dialog && dialog->GetSafeHwnd()) {
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kDialogX, kDialogY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  AsideDialog::Move(dialog.get(), {kDialogX, kDialogY});
   return dialog;
-}
-
-void Send(HWND window, UINT message, int x, int y, WPARAM flags = 0) {
-  ::SendMessageW(window, message, flags, MAKELPARAM(x, y));
-}
-
-void Click(HWND window, int x, int y) {
-  Send(window, WM_MOUSEMOVE, x, y);
-  Send(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-  Send(window, WM_LBUTTONUP, x, y);
 }
 
 void Hover(CDlgPopup& popup, CControlBase& control) {
   const CPoint centre = control.GetRect().CenterPoint();
-  Send(popup.GetSafeHwnd(), WM_MOUSEMOVE, centre.x, centre.y);
+  SentMouse::Send(popup.GetSafeHwnd(), WM_MOUSEMOVE, centre.x, centre.y);
 }
 
 void ClickOn(CDlgPopup& popup, CControlBase& control) {
   const CPoint centre = control.GetRect().CenterPoint();
-  Click(popup.GetSafeHwnd(), centre.x, centre.y);
+  SentMouse::Click(popup.GetSafeHwnd(), centre.x, centre.y);
 }
 
 // The menus owned by the window, open now.
@@ -98,7 +87,7 @@ std::vector<CTavMenu*> OpenMenus(HWND owner) {
 }
 
 CTavMenu* OpenFromButton(CDlgBase& dialog) {
-  Click(dialog.GetSafeHwnd(), 50, 25);
+  SentMouse::Click(dialog.GetSafeHwnd(), 50, 25);
   MessagePump::Drain();
   std::vector<CTavMenu*> menus = OpenMenus(dialog.GetSafeHwnd());
   return menus.size() == 1 ? menus[0] : nullptr;
@@ -213,7 +202,7 @@ TEST(CTavMenu, OpensFromAButtonsMenuActionUnderTheButton) {
 
   // A second click opens a new menu and closes the first.
   menu->SetAutoClose(FALSE);
-  Click(dialog->GetSafeHwnd(), 50, 25);
+  SentMouse::Click(dialog->GetSafeHwnd(), 50, 25);
   EXPECT_TRUE(WaitGone(menu));
   std::vector<CTavMenu*> menus = OpenMenus(dialog->GetSafeHwnd());
   ASSERT_EQ(1u, menus.size());
@@ -405,7 +394,7 @@ TEST(CTavMenu, ADeactivatedSubMenuClosesItsParentsUnlessThePointerIsOnThem) {
     Hover(*menu, *more);
     CTavMenu* sub = more->GetSubMenu();
     ASSERT_NE(nullptr, sub);
-    if (!onParent) Send(menu->GetSafeHwnd(), WM_MOUSELEAVE, 0, 0);
+    if (!onParent) SentMouse::Send(menu->GetSafeHwnd(), WM_MOUSELEAVE, 0, 0);
     if (!onParent) more->OnControlMouseMove(0, CPoint(-1, -1));
     sub->SetAutoClose(TRUE);
     ::SendMessageW(sub->GetSafeHwnd(), WM_NCACTIVATE, FALSE, 0);

@@ -13,10 +13,12 @@
 
 #include "controls/base/CTavScrollVertical.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestControl.h"
 #include "tests/support/DialogTestHandler.h"
 #include "tests/support/DialogTestSystem.h"
+#include "tests/support/SentMouse.h"
 #include "windows/CDlgBase.h"
 
 using testing::ElementsAre;
@@ -24,7 +26,6 @@ using testing::HasSubstr;
 
 namespace {
 
-const UINT kTemplate = 102;
 // Away from the screen centre and from the pointer's parking place, as the other window tests.
 const int kAsideX = 40;
 const int kAsideY = 560;
@@ -38,12 +39,7 @@ const DWORD kBlue = 0x0000FF;
 using DialogPtr = std::unique_ptr<CDlgBase>;
 
 DialogPtr Open(const std::wstring& xml) {
-  DialogPtr dialog(TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, FALSE));
-  if (dialog && dialog->GetSafeHwnd()) {
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  return dialog;
+  return AsideDialog::Open(xml, {kAsideX, kAsideY});
 }
 
 // The bar image: 10-pixel cells, the track brown and the thumb yellow, magenta and cyan.
@@ -66,13 +62,11 @@ bool WriteBarImage(const std::wstring& path) {
 }
 
 LRESULT SendMouse(CDlgBase& dialog, UINT message, int x, int y, WPARAM flags = 0) {
-  return ::SendMessageW(dialog.GetSafeHwnd(), message, flags, MAKELPARAM(x, y));
+  return SentMouse::Send(dialog.GetSafeHwnd(), message, x, y, flags);
 }
 
 void Click(CDlgBase& dialog, int x, int y) {
-  SendMouse(dialog, WM_MOUSEMOVE, x, y);
-  SendMouse(dialog, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-  SendMouse(dialog, WM_LBUTTONUP, x, y);
+  SentMouse::Click(dialog.GetSafeHwnd(), x, y);
 }
 
 // Wheel notches (negative: toward the user) with the pointer over the client point.

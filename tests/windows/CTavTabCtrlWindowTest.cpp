@@ -15,11 +15,13 @@
 
 #include "controls/base/CTavPanel.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestControl.h"
 #include "tests/support/DialogTestHandler.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/SentMouse.h"
 #include "windows/CDlgBase.h"
 #include "windows/PaintSurface.h"
 
@@ -29,7 +31,6 @@ using testing::Not;
 
 namespace {
 
-const UINT kTemplate = 102;
 const int kAsideX = 40;
 const int kAsideY = 560;
 const DWORD kRed = 0xFF0000;
@@ -43,12 +44,7 @@ DialogPtr Open(const std::wstring& body) {
       L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"tabs\" width=\"400\" "
       L"height=\"300\" crbk=\"FFFFFF\"><body>" +
       body + L"</body></dlg>";
-  DialogPtr dialog(TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, FALSE));
-  if (dialog && dialog->GetSafeHwnd()) {
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  return dialog;
+  return AsideDialog::Open(xml, {kAsideX, kAsideY});
 }
 
 // The window reads the pointer to refresh its hover state; parked in the corner it is over none
@@ -58,13 +54,11 @@ void ParkPointer() {
 }
 
 void SendMouse(CDlgBase& dialog, UINT message, int x, int y, WPARAM flags = 0) {
-  ::SendMessageW(dialog.GetSafeHwnd(), message, flags, MAKELPARAM(x, y));
+  SentMouse::Send(dialog.GetSafeHwnd(), message, x, y, flags);
 }
 
 void Click(CDlgBase& dialog, int x, int y) {
-  SendMouse(dialog, WM_MOUSEMOVE, x, y);
-  SendMouse(dialog, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-  SendMouse(dialog, WM_LBUTTONUP, x, y);
+  SentMouse::Click(dialog.GetSafeHwnd(), x, y);
 }
 
 CTavTabCtrl* Tabs(CDlgBase& dialog) {

@@ -18,6 +18,7 @@
 #include "controls/base/DispatchScope.h"
 #include "core/CTavHandler.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
 #include "windows/CDlgBase.h"
@@ -27,7 +28,6 @@ using testing::IsEmpty;
 
 namespace {
 
-const UINT kTemplate = 102;
 const CPoint kOnProbe(100, 100);    // inside the probe, outside its child
 const CPoint kElsewhere(350, 260);  // on the top-level control "other"
 
@@ -172,13 +172,7 @@ std::unique_ptr<CDlgBase> OpenDialog() {
       L"<div name=\"host\" pos=\"0,0,400,250\"><div name=\"holder\" pos=\"0,0,-0,-0\">"
       L"<tabctrl name=\"tabs\" pos=\"0,0,-0,-0\" tab-height=\"30\" item-width=\"100\"/>"
       L"</div></div></body></dlg>";
-  std::unique_ptr<CDlgBase> dialog(
-      TavSystem::CreateXmlDialog(xml, nullptr, L"", FALSE, kTemplate, FALSE));
-  if (dialog && dialog->GetSafeHwnd()) {
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, 40, 560, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  return dialog;
+  return AsideDialog::Open(xml, {40, 560});
 }
 
 bool Build(Tree& tree) {

@@ -12,6 +12,7 @@
 #include "controls/base/CTavPanel.h"
 #include "controls/base/ITavHostWnd.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/DialogTestControl.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
@@ -34,12 +35,7 @@ DialogPtr OpenDialog(const std::wstring& body) {
   const std::wstring xml =
       L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"200\" height=\"120\"><body>" + body +
       L"</body></dlg>";
-  DialogPtr dialog(TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, FALSE));
-  if (dialog && dialog->GetSafeHwnd()) {
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  return dialog;
+  return AsideDialog::Open(xml, {kAsideX, kAsideY});
 }
 
 CPoint ThroughWindow(HWND window, CPoint point) {

@@ -12,11 +12,13 @@
 
 #include "core/ProcessLauncher.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/DialogTestHandler.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RecordedLaunches.h"
 #include "tests/support/ScheduledCall.h"
+#include "tests/support/SentMouse.h"
 #include "windows/CDlgBase.h"
 #include "windows/CDlgPopup.h"
 
@@ -46,18 +48,12 @@ std::wstring ButtonDialog(const std::wstring& name, const std::wstring& action) 
 CDlgBase* Make(const std::wstring& xml, LPCWSTR name, BOOL listed) {
   CDlgBase* dialog =
       TavSystem::CreateXmlDialog(xml.c_str(), nullptr, name, FALSE, kTemplate, listed);
-  if (dialog && dialog->GetSafeHwnd()) {
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, 40, 560, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  AsideDialog::Move(dialog, {40, 560});
   return dialog;
 }
 
 void Click(CDlgBase& dialog, int x = 50, int y = 25) {
-  const HWND window = dialog.GetSafeHwnd();
-  ::SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-  ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-  ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  SentMouse::Click(dialog.GetSafeHwnd(), x, y);
 }
 
 // The clicks that reached the handler, without the background questions every dialog asks.

@@ -20,12 +20,14 @@
 #include "controls/standard/CTavRadioButton.h"
 #include "core/CTavHandler.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestControl.h"
 #include "tests/support/DialogTestHandler.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScheduledCall.h"
+#include "tests/support/TestImageFile.h"
 #include "windows/CDlgBase.h"
 #include "windows/CDlgPopup.h"
 #include "windows/DialogBackground.h"
@@ -48,36 +50,8 @@ DWORD Rgb(COLORREF color) {
   return ClientPicture::RgbOf(color);
 }
 
-// A 24-bit bottom-up BMP file of the given size, coloured by the function.
-std::string Bmp(int width, int height, const std::function<COLORREF(int, int)>& color) {
-  const int stride = (width * 3 + 3) & ~3;
-  BITMAPFILEHEADER file = {};
-  BITMAPINFOHEADER info = {};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof(file) + sizeof(info);
-  file.bfSize = file.bfOffBits + stride * height;
-  info.biSize = sizeof(info);
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
-  bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
-  for (int row = height - 1; row >= 0; --row) {
-    std::string line(stride, '\0');
-    for (int x = 0; x < width; ++x) {
-      const COLORREF c = color(x, row);
-      line[x * 3] = static_cast<char>(GetBValue(c));
-      line[x * 3 + 1] = static_cast<char>(GetGValue(c));
-      line[x * 3 + 2] = static_cast<char>(GetRValue(c));
-    }
-    bytes += line;
-  }
-  return bytes;
-}
-
 std::string Solid(COLORREF color, int width = 160, int height = 90) {
-  return Bmp(width, height, [color](int, int) { return color; });
+  return TestImageFile::BmpBytes(width, height, [color](int, int) { return color; });
 }
 
 // The package of these tests: pictures for the default entry and the chooser's cells, one
@@ -108,10 +82,7 @@ std::wstring DialogXml(const std::wstring& attributes, const std::wstring& conte
 CDlgBase* Make(const std::wstring& xml, BOOL listed) {
   CDlgBase* dialog =
       TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, listed);
-  if (dialog && dialog->GetSafeHwnd()) {
-    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, 40, 560, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  AsideDialog::Move(dialog, {40, 560});
   return dialog;
 }
 
@@ -226,9 +197,10 @@ TEST(DialogServices, BackgroundComesFromBkimgCrbkTheStoredChoiceOrTheDefaultPict
 
 TEST(DialogServices, APictureSmallerThanTheDialogFadesIntoItsAverageColour) {
   // Red with a green third on the right: the average, the window's colour, is in between.
-  DialogTestSystem system({Index(), {L"pics\\red.bmp", Bmp(300, 200, [](int x, int) {
-                                       return x < 200 ? kRed : kGreen;
-                                     })}});
+  DialogTestSystem system(
+      {Index(), {L"pics\\red.bmp", TestImageFile::BmpBytes(300, 200, [](int x, int) {
+                   return x < 200 ? kRed : kGreen;
+                 })}});
   DialogPtr dialog = Open(L"<?xml version=\"1.0\"?><dlg width=\"500\" height=\"400\"/>");
   ASSERT_TRUE(dialog && dialog->HasBkPicture());
   const COLORREF average = dialog->GetBkColor();

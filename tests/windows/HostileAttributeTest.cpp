@@ -19,6 +19,7 @@
 #include "core/TavSystem.h"
 #include "core/CXmlDocument.h"
 #include "platform/mfc/CWnd.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/AttributeRecorder.h"
 #include "tests/support/DialogTestControl.h"
 #include "tests/support/DialogTestSystem.h"
@@ -433,12 +434,9 @@ std::string Describe(const std::wstring& element, const std::vector<Target>& tar
 void OpenExerciseAndClose(const std::wstring& xml, const std::string& what, int sweepHeight,
                           const std::vector<POINT>& presses) {
   Announce(what);
-  std::unique_ptr<CDlgBase> dialog(
-      TavSystem::CreateXmlDialog(xml.c_str(), nullptr, L"", FALSE, kTemplate, FALSE));
+  std::unique_ptr<CDlgBase> dialog = AsideDialog::Open(xml, {kAsideX, kAsideY});
   // A dialog may rightly refuse hostile XML of its own; it must say so and leave nothing.
   if (!dialog || !dialog->GetSafeHwnd()) return;
-  ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   Exercise(dialog->GetSafeHwnd(), sweepHeight, presses);
   dialog.reset();
   MessagePump::Drain();

@@ -21,6 +21,7 @@
 #include "controls/standard/CTavText.h"
 #include "core/CTavHandler.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/DialogTestSystem.h"
 #include "windows/CDlgBase.h"
 #include "windows/PaintSurface.h"
@@ -239,7 +240,7 @@ std::vector<std::string> Observe(unsigned seed, int steps, BOOL exhaustive) {
   std::vector<std::string> seen;
   if (!dialog || !dialog->GetSafeHwnd()) return seen;
   const HWND hWnd = dialog->GetSafeHwnd();
-  ::SetWindowPos(hWnd, nullptr, kAsideX, kAsideY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  AsideDialog::Move(dialog.get(), {kAsideX, kAsideY});
   auto* recorder = new Recorder;  // owned by the system
   TavSystem::RegisterHandler(dialog.get(), recorder, L"", FALSE);
   ::UpdateWindow(hWnd);
@@ -305,7 +306,7 @@ TEST(MoveRoute, AMoveThatChangesNothingInvalidatesNothing) {
                                  nullptr, L"", FALSE, kTemplate, FALSE));
   ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
   const HWND hWnd = dialog->GetSafeHwnd();
-  ::SetWindowPos(hWnd, nullptr, kAsideX, kAsideY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  AsideDialog::Move(dialog.get(), {kAsideX, kAsideY});
   auto move = [hWnd](int x, int y) {
     ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     const std::string invalid = UpdateRegionText(hWnd);

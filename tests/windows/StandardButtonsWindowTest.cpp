@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -15,9 +14,11 @@
 #include "controls/standard/CTavRadioButton.h"
 #include "controls/standard/CTextButton.h"
 #include "core/TavSystem.h"
+#include "tests/support/AsideDialog.h"
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/NearColour.h"
 #include "tests/support/RecordedLaunches.h"
 #include "tests/support/TestImageFile.h"
 #include "windows/CDlgBase.h"
@@ -65,8 +66,7 @@ class StandardButtonsWindow : public testing::Test {
                  }).empty());
     m_dialog.reset(TavSystem::CreateXmlDialog(kDialog, nullptr, L"", FALSE, kTemplate, FALSE));
     ASSERT_TRUE(m_dialog && m_dialog->GetSafeHwnd());
-    ::SetWindowPos(m_dialog->GetSafeHwnd(), nullptr, kAsideX, kAsideY, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    AsideDialog::Move(m_dialog.get(), {kAsideX, kAsideY});
   }
 
   template <typename Control>
@@ -96,20 +96,9 @@ class StandardButtonsWindow : public testing::Test {
   DialogPtr m_dialog;
 };
 
-bool Near(DWORD rgb, DWORD colour) {
-  for (int shift : {16, 8, 0}) {
-    const int a = (rgb >> shift) & 0xFF, b = (colour >> shift) & 0xFF;
-    if (std::abs(a - b) > 48) return false;
-  }
-  return true;
-}
-
 int Count(const ClientPicture& picture, CRect rect, DWORD colour) {
-  int count = 0;
-  for (int y = rect.top; y < rect.bottom; ++y) {
-    for (int x = rect.left; x < rect.right; ++x) count += Near(picture.Rgb(x, y), colour);
-  }
-  return count;
+  return NearColour::CountIn([&picture](int x, int y) { return picture.Rgb(x, y); }, rect, colour,
+                             48);
 }
 
 // The box of a check control whose rectangle starts at (10, top): 10 x 10, centred in 20.
