@@ -18,6 +18,7 @@
 #include "tests/support/ClientPicture.h"
 #include "tests/support/DialogTestSystem.h"
 #include "tests/support/ScheduledCall.h"
+#include "tests/support/SentMouse.h"
 #include "tests/support/TestRegistryKey.h"
 #include "windows/CDlgBase.h"
 #include "windows/CPopupList.h"
@@ -106,15 +107,9 @@ T* Find(CDlgBase& dialog, LPCWSTR name) {
   return dynamic_cast<T*>(dialog.FindControl(name));
 }
 
-void SendMouse(HWND hWnd, UINT message, CPoint point, WPARAM flags = 0) {
-  ::SendMessageW(hWnd, message, flags, MAKELPARAM(point.x, point.y));
-}
-
 // A click as the window's own mouse messages bring it.
 void Click(HWND hWnd, CPoint point) {
-  SendMouse(hWnd, WM_MOUSEMOVE, point);
-  SendMouse(hWnd, WM_LBUTTONDOWN, point, MK_LBUTTON);
-  SendMouse(hWnd, WM_LBUTTONUP, point);
+  SentMouse::Click(hWnd, point.x, point.y);
 }
 
 void ClickControl(CDlgBase& dialog, LPCWSTR name) {
