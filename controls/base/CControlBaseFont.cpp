@@ -16,6 +16,11 @@ const NamedValue<UINT> kVertical[] = {{L"top", CControlBaseFont::kAlignTop},
                                       {L"middle", CControlBaseFont::kAlignMiddle},
                                       {L"bottom", CControlBaseFont::kAlignBottom}};
 
+Gdiplus::StringAlignment AlignmentOf(UINT value, UINT centre, UINT end) {
+  if (value == centre) return Gdiplus::StringAlignmentCenter;
+  return value == end ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
+}
+
 }  // namespace
 
 CControlBaseFont::CControlBaseFont(HWND hWnd, CTavObject* parent)
@@ -167,6 +172,11 @@ UINT CControlBaseFont::GetDrawTextVAlign() const {
   return m_vAlign == kAlignBottom ? 8 : 0;
 }
 
+void CControlBaseFont::AlignFormat(Gdiplus::StringFormat& format) const {
+  format.SetAlignment(AlignmentOf(m_hAlign, kAlignCenter, kAlignRight));
+  format.SetLineAlignment(AlignmentOf(m_vAlign, kAlignMiddle, kAlignBottom));
+}
+
 BOOL CControlBaseFont::LoadImage(const CString& reference) {
   return TavSystem::LoadByReferenceKind(
       reference, [this](const CString& file) { return SetImageFile(file); },
@@ -197,14 +207,7 @@ void CControlBaseFont::DrawTitleText(Gdiplus::Graphics& graphics, const CString&
   if (text.IsEmpty() || box.IsRectEmpty()) return;
   Gdiplus::Font* font = TitleFont();
   Gdiplus::StringFormat format;
-  const UINT h = GetDrawTextAlign();
-  const UINT v = GetDrawTextVAlign();
-  format.SetAlignment(h == 1   ? Gdiplus::StringAlignmentCenter
-                      : h == 2 ? Gdiplus::StringAlignmentFar
-                               : Gdiplus::StringAlignmentNear);
-  format.SetLineAlignment(v == 4   ? Gdiplus::StringAlignmentCenter
-                          : v == 8 ? Gdiplus::StringAlignmentFar
-                                   : Gdiplus::StringAlignmentNear);
+  AlignFormat(format);
   Gdiplus::SolidBrush brush(color);
   Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(box.left), static_cast<Gdiplus::REAL>(box.top),
                         static_cast<Gdiplus::REAL>(box.Width()),

@@ -49,6 +49,8 @@ class CControlBaseFont : public CControlBase {
   // The alignment in the flags CalcAlignOffset takes: 1 centre, 2 right; 4 middle, 8 bottom.
   UINT GetDrawTextAlign() const;
   UINT GetDrawTextVAlign() const;
+  // Gives a string format the control's alignment, near, centre or far both ways.
+  void AlignFormat(Gdiplus::StringFormat& format) const;
   // A resource number (no '.') tried as "PNG", then "BMP"; else a file name.
   BOOL LoadImage(const CString& reference);
   HRESULT OnAttributeImage(const CString& value, BOOL loading);

@@ -27,12 +27,6 @@ int ClampToInt(long long value) {
                                      (std::min)(static_cast<long long>(INT_MAX), value)));
 }
 
-// The alignment flag of CControlBaseFont::GetDrawTextAlign or GetDrawTextVAlign for GDI+.
-Gdiplus::StringAlignment AlignmentOf(UINT drawTextAlign, UINT centreFlag, UINT endFlag) {
-  if (drawTextAlign == centreFlag) return Gdiplus::StringAlignmentCenter;
-  return drawTextAlign == endFlag ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
-}
-
 }  // namespace
 
 CTavText::CTavText(HWND hWnd, CTavObject* parent) : CControlBaseFont(hWnd, parent) {
@@ -154,8 +148,7 @@ int CTavText::GetTextWidth() const {
 }
 
 void CTavText::SetFormat(Gdiplus::StringFormat& format) const {
-  format.SetAlignment(AlignmentOf(GetDrawTextAlign(), 1, 2));
-  format.SetLineAlignment(AlignmentOf(GetDrawTextVAlign(), 4, 8));
+  AlignFormat(format);
   format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip |
                         Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
 }

@@ -51,14 +51,8 @@ Gdiplus::ARGB CTextDrawnButton::StateColour(int frame) const {
 }
 
 void CTextDrawnButton::PrepareFormat(Gdiplus::StringFormat& format, BOOL aligned) const {
-  const UINT h = aligned ? GetDrawTextAlign() : 0;
-  const UINT v = aligned ? GetDrawTextVAlign() : 0;
-  format.SetAlignment(h == 1   ? Gdiplus::StringAlignmentCenter
-                      : h == 2 ? Gdiplus::StringAlignmentFar
-                               : Gdiplus::StringAlignmentNear);
-  format.SetLineAlignment(v == 4   ? Gdiplus::StringAlignmentCenter
-                          : v == 8 ? Gdiplus::StringAlignmentFar
-                                   : Gdiplus::StringAlignmentNear);
+  // A new format is near both ways already.
+  if (aligned) AlignFormat(format);
   format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
                         Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
 }
