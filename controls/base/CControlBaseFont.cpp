@@ -1,5 +1,8 @@
 #include "controls/base/CControlBaseFont.h"
 
+#include <climits>
+
+#include "controls/base/FrameStrip.h"
 #include "core/ImageHelpers.h"
 #include "core/NamedValue.h"
 #include "core/TavSystem.h"
@@ -200,6 +203,22 @@ std::unique_ptr<Gdiplus::Font> CControlBaseFont::CreateTitleFont() const {
   return std::make_unique<Gdiplus::Font>(Gdiplus::FontFamily::GenericSansSerif(),
                                          static_cast<Gdiplus::REAL>(m_fontSize), m_fontStyle,
                                          Gdiplus::UnitPixel);
+}
+
+BOOL CControlBaseFont::LayStripCache(CDC& dc, FrameStrip& strip, int count, int width, int height) {
+  strip.Forget();
+  const long long cacheWidth = static_cast<long long>(count) * width;
+  if (cacheWidth > INT_MAX) {
+    TavSystem::LogEvent(4, L"Control %s: %d frames of width %d do not fit one surface", m_name,
+                        count, width);
+    return FALSE;
+  }
+  CreateMemDC(dc, static_cast<int>(cacheWidth), height);
+  if (!IsUpdateValid()) return FALSE;
+  strip.Lay(GetMemDC(), dc, m_rect.TopLeft(), CSize(width, height), count,
+            FrameStrip::Axis::kHorizontal);
+  SetBkMode(GetMemDC(), TRANSPARENT);
+  return TRUE;
 }
 
 void CControlBaseFont::DrawTitleText(Gdiplus::Graphics& graphics, const CString& text,
