@@ -36,6 +36,11 @@ HRESULT CCheckControl::SetAttribute(const CString& name, const CString& value, B
     UpdateControl(TRUE);
     return 1;
   }
+  if (name == L"check") {
+    if (value.IsEmpty()) return E_FAIL;
+    SetCheck(value == L"true");
+    return 1;
+  }
   if (name == L"showfocus") {
     m_showFocus = IsFlagValue(value);
     UpdateControl(TRUE);
