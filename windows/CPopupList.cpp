@@ -345,6 +345,18 @@ BOOL CPopupList::Load(CXmlNode element, BOOL loadChildren) {
   return TRUE;
 }
 
+template <typename Visit>
+void CPopupList::ForEachShownRow(const CRect& clientRect, Visit visit) const {
+  const int offset = GetScrollOffset();
+  for (int i = 0; i < GetItemCount(); ++i) {
+    CRect rect = m_items[i].rect;
+    rect.OffsetRect(0, -offset);
+    if (rect.bottom <= clientRect.top) continue;
+    if (rect.top >= clientRect.bottom) break;  // the rows only go down from here
+    visit(i, m_items[i], rect);
+  }
+}
+
 void CPopupList::DrawWindowContent(CDC& dc, CRect clientRect) {
   if (m_items.empty()) return;
   Gdiplus::Graphics graphics(dc.GetSafeHdc());
@@ -357,18 +369,12 @@ void CPopupList::DrawWindowContent(CDC& dc, CRect clientRect) {
   format.SetAlignment(Gdiplus::StringAlignmentNear);
   format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
   const Gdiplus::SolidBrush hover{Gdiplus::Color(m_hoverColor)};
-  const int offset = GetScrollOffset();
-  for (int i = 0; i < GetItemCount(); ++i) {
-    const PopupListItemInfo& row = m_items[i];
-    CRect rect = row.rect;
-    rect.OffsetRect(0, -offset);
-    if (rect.bottom <= clientRect.top) continue;
-    if (rect.top >= clientRect.bottom) break;  // the rows only go down from here
+  ForEachShownRow(clientRect, [&](int i, const PopupListItemInfo& row, const CRect& rect) {
     const BOOL current = i == m_curItem;
     if (current) {
       graphics.FillRectangle(&hover, rect.left, rect.top, rect.Width(), rect.Height());
     }
-    if (!hasFont) continue;
+    if (!hasFont) return;
     const int inset = row.picture ? (m_noDescriptions ? 25 : 47) : 5;
     const int width = rect.Width() - inset - 2;
     const Gdiplus::SolidBrush text{Gdiplus::Color(row.textColor)};
@@ -380,23 +386,18 @@ void CPopupList::DrawWindowContent(CDC& dc, CRect clientRect) {
       graphics.DrawString(row.description, row.description.GetLength(), &font,
                           ToRectF(rect.left + inset, rect.top + 1 + half, width, half), &format,
                           &desc);
-      continue;
+      return;
     }
     graphics.DrawString(row.name, row.name.GetLength(), &font,
                         ToRectF(rect.left + inset, rect.top, width, rect.Height()), &format, &text);
-  }
+  });
 }
 
 void CPopupList::DrawWindowOverlay(CDC& dc, CRect clientRect) {
   if (m_items.empty()) return;
   Gdiplus::Graphics graphics(dc.GetSafeHdc());
   const int offset = GetScrollOffset();
-  for (int i = 0; i < GetItemCount(); ++i) {
-    const PopupListItemInfo& row = m_items[i];
-    CRect rect = row.rect;
-    rect.OffsetRect(0, -offset);
-    if (rect.bottom <= clientRect.top) continue;
-    if (rect.top >= clientRect.bottom) break;
+  ForEachShownRow(clientRect, [&](int i, const PopupListItemInfo& row, const CRect& rect) {
     const BOOL current = i == m_curItem;
     if (current && m_deleteImage && m_deleteFrame.cx > 0) {
       CRect button = m_deleteRect;
@@ -407,7 +408,7 @@ void CPopupList::DrawWindowOverlay(CDC& dc, CRect clientRect) {
                          frame * m_deleteFrame.cx, 0, m_deleteFrame.cx, m_deleteFrame.cy,
                          Gdiplus::UnitPixel);
     }
-    if (!row.picture) continue;
+    if (!row.picture) return;
     const CRect box(rect.left + 1, rect.top + 2, rect.left + rect.Height() - 3, rect.bottom - 2);
     graphics.DrawImage(row.picture.get(),
                        Gdiplus::Rect(box.left, box.top, box.Width(), box.Height()), 0, 0,
@@ -416,7 +417,7 @@ void CPopupList::DrawWindowOverlay(CDC& dc, CRect clientRect) {
       DrawImageFrame(&graphics, m_headImage.get(), box, current ? m_headFrame.cx : 0, 0,
                      m_headFrame.cx, m_headFrame.cy, kPictureFrameBorder);
     }
-  }
+  });
 }
 
 BOOL CPopupList::OnWindowMouseMove(CPoint point) {

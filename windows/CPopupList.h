@@ -97,6 +97,10 @@ class CPopupList : public CDlgPopup {
   void AppendItem(const NewItem& item);
   void LayOut();
   int RowHeight(int index) const;
+  // Calls visit(index, row, rect) for each row that reaches into clientRect, top to bottom,
+  // rect being the row's place in the window once the scroll is taken off.
+  template <typename Visit>
+  void ForEachShownRow(const CRect& clientRect, Visit visit) const;
   // Tells the parent object (a dialog, a popup or a control) of a pick or a delete request.
   void Notify(UINT code, int index);
   BOOL OnWheel(short delta);
