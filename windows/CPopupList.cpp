@@ -171,7 +171,15 @@ void CPopupList::AppendItem(const NewItem& item) {
 int CPopupList::AddItem(const CString& name, const CString& description, const CString& value,
                         int imageIndex, const CString& imageFile, Gdiplus::ARGB textColor,
                         Gdiplus::ARGB descColor) {
-  AppendItem({name, description, value, imageIndex, imageFile, textColor, descColor});
+  NewItem item;
+  item.imageIndex = imageIndex;
+  item.imageFile = imageFile;
+  item.name = name;
+  item.description = description;
+  item.value = value;
+  item.textColor = textColor;
+  item.descColor = descColor;
+  AppendItem(item);
   LayOut();
   return GetItemCount();
 }
@@ -324,25 +332,33 @@ BOOL CPopupList::Load(CXmlNode element, BOOL loadChildren) {
   std::vector<NewItem> items;
   for (CXmlNode item = element.GetChild(L"item"); item.IsValid();
        item = item.GetNextSiblingByName(L"item")) {
-    NewItem row;
-    row.name = SubstitutedAttribute(item, L"name");
-    row.description = SubstitutedAttribute(item, L"desc");
-    row.value = SubstitutedAttribute(item, L"value");
-    row.textColor = ParseColor(item.GetAttribute(L"crtext").GetValue(),
-                               Gdiplus::Color::MakeARGB(255, 0, 20, 35));
-    row.descColor = ParseColor(item.GetAttribute(L"crdesc").GetValue(),
-                               Gdiplus::Color::MakeARGB(255, 255, 255, 255));
-    const CString image =
-        TavSystem::Instance()->ResolveSkinReference(item.GetAttribute(L"image").GetValue());
-    if (!image.IsEmpty() && image.Find(L'.') < 0) {
-      row.imageIndex = _wtoi(image);
-    } else {
-      row.imageFile = image;
-    }
-    items.push_back(row);
+    items.push_back(ReadItem(item));
   }
   if (!items.empty()) AddItems(items);
   return TRUE;
+}
+
+CPopupList::NewItem CPopupList::ReadItem(CXmlNode item) {
+  NewItem row;
+  row.name = SubstitutedAttribute(item, L"name");
+  row.description = SubstitutedAttribute(item, L"desc");
+  row.value = SubstitutedAttribute(item, L"value");
+  row.textColor = ParseColor(item.GetAttribute(L"crtext").GetValue(), row.textColor);
+  row.descColor = ParseColor(item.GetAttribute(L"crdesc").GetValue(), row.descColor);
+  ResolveImage(item.GetAttribute(L"image").GetValue(), row.imageIndex, row.imageFile);
+  return row;
+}
+
+void CPopupList::ResolveImage(const CString& image, int& imageIndex, CString& imageFile) {
+  imageIndex = 0;
+  imageFile.Empty();
+  if (image.IsEmpty()) return;
+  const CString resolved = TavSystem::Instance()->ResolveSkinReference(image);
+  if (!resolved.IsEmpty() && resolved.Find(L'.') < 0) {
+    imageIndex = _wtoi(resolved);
+  } else {
+    imageFile = resolved;
+  }
 }
 
 template <typename Visit>
