@@ -377,10 +377,12 @@ void CPopupList::DrawWindowContent(CDC& dc, CRect clientRect) {
   if (m_items.empty()) return;
   Gdiplus::Graphics graphics(dc.GetSafeHdc());
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-  const Gdiplus::FontFamily family(m_fontFace);
-  const Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_fontSize), m_fontStyle,
-                           Gdiplus::UnitPixel);
-  const BOOL hasFont = font.GetLastStatus() == Gdiplus::Ok;
+  // The system's font, not one made at each paint: finding the face is the dear part. A face
+  // that is not installed writes nothing, as a font that cannot be made.
+  const TitleFontCache::Font cached =
+      TavSystem::Instance()->GetTitleFonts().Get(m_fontFace, m_fontSize, m_fontStyle);
+  const Gdiplus::Font* font = cached.fallback ? nullptr : cached.font;
+  const BOOL hasFont = font && font->GetLastStatus() == Gdiplus::Ok;
   Gdiplus::StringFormat format;
   format.SetAlignment(Gdiplus::StringAlignmentNear);
   format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -396,15 +398,15 @@ void CPopupList::DrawWindowContent(CDC& dc, CRect clientRect) {
     const Gdiplus::SolidBrush text{Gdiplus::Color(row.textColor)};
     if (current && !row.description.IsEmpty()) {
       const int half = rect.Height() / 2;
-      graphics.DrawString(row.name, row.name.GetLength(), &font,
+      graphics.DrawString(row.name, row.name.GetLength(), font,
                           ToRectF(rect.left + inset, rect.top + 1, width, half), &format, &text);
       const Gdiplus::SolidBrush desc{Gdiplus::Color(row.descColor)};
-      graphics.DrawString(row.description, row.description.GetLength(), &font,
+      graphics.DrawString(row.description, row.description.GetLength(), font,
                           ToRectF(rect.left + inset, rect.top + 1 + half, width, half), &format,
                           &desc);
       return;
     }
-    graphics.DrawString(row.name, row.name.GetLength(), &font,
+    graphics.DrawString(row.name, row.name.GetLength(), font,
                         ToRectF(rect.left + inset, rect.top, width, rect.Height()), &format, &text);
   });
 }
