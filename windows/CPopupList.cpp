@@ -179,9 +179,7 @@ int CPopupList::AddItem(const CString& name, const CString& description, const C
   item.value = value;
   item.textColor = textColor;
   item.descColor = descColor;
-  AppendItem(item);
-  LayOut();
-  return GetItemCount();
+  return AddItems({item});
 }
 
 int CPopupList::AddItems(const std::vector<NewItem>& items) {

@@ -115,8 +115,7 @@ int CTavComboBox::AddItem(const CString& name, const CString& description, const
   CPopupList* list = GetOpenList();
   if (!list) return 0;
   m_listRows.push_back(GetItemCount() - 1);
-  return list->AddItem(item.name, item.description, item.value, item.imageIndex, item.imageFile,
-                       item.textColor, item.descColor);
+  return list->AddItems({item});
 }
 
 void CTavComboBox::ClearItems() {
