@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "controls/base/CTavScrollVertical.h"
+#include "controls/base/IntRange.h"
 #include "core/ImageHelpers.h"
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
@@ -20,11 +21,6 @@ const int kShadowShift = 1;  // the shadow lies this much right of and below the
 
 HRESULT LoadingResult(BOOL loading) {
   return loading ? 1 : 0;
-}
-
-int ClampToInt(long long value) {
-  return static_cast<int>((std::max)(static_cast<long long>(INT_MIN),
-                                     (std::min)(static_cast<long long>(INT_MAX), value)));
 }
 
 }  // namespace
