@@ -10,11 +10,10 @@
 
 #include "controls/base/CControlBaseFont.h"
 #include "controls/base/DispatchScope.h"
-#include "controls/standard/CCheckButton.h"
+#include "controls/standard/CCheckControl.h"
 #include "controls/standard/CTavComboBox.h"
 #include "controls/standard/CTavPicture.h"
 #include "controls/standard/CTavProgress.h"
-#include "controls/standard/CTavRadioButton.h"
 #include "core/CTavHandler.h"
 #include "core/IBaseTask.h"
 #include "core/ImageHelpers.h"
@@ -398,12 +397,9 @@ void CDlgBase::ApplyControlValues() {
 
 void CDlgBase::ApplyCheckOrValue(CControlBase& control, const ControlValueInfo& value) {
   const bool check = value.attribute == L"check";
-  if (check && control.IsClass(CCheckButton::ElementName())) {
-    static_cast<CCheckButton&>(control).SetCheck(value.value == L"true");
-    return;
-  }
-  if (check && control.IsClass(CTavRadioButton::ElementName())) {
-    static_cast<CTavRadioButton&>(control).SetCheck(value.value == L"true");
+  auto* box = check ? dynamic_cast<CCheckControl*>(&control) : nullptr;
+  if (box) {
+    box->SetCheck(value.value == L"true");
     return;
   }
   if (!check && control.IsClass(CTavComboBox::ElementName())) {

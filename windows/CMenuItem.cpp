@@ -3,7 +3,6 @@
 #include <shlwapi.h>
 
 #include <algorithm>
-#include <climits>
 #include <memory>
 
 #include "core/TavSystem.h"
@@ -352,27 +351,12 @@ void CMenuItem::DrawControl(CDC& dc, CRect) {
   const int frames = FrameCount();
   const bool sameStrip =
       m_strip.GetFrameSize() == CSize(width, height) && m_strip.GetCount() == frames;
-  if ((!IsUpdateValid() || !sameStrip) && !BuildCache(dc, width, height)) return;
+  if ((!IsUpdateValid() || !sameStrip) && !LayStripCache(dc, m_strip, frames, width, height)) {
+    return;
+  }
   const int frame = m_state >= 0 && m_state < frames ? m_state : 0;
   DrawFrame(frame);
   BitBlt(dc, m_rect.left, m_rect.top, width, height, GetMemDC(), frame * width, 0, SRCCOPY);
-}
-
-BOOL CMenuItem::BuildCache(CDC& dc, int width, int height) {
-  m_strip.Forget();
-  const int frames = FrameCount();
-  const long long cacheWidth = static_cast<long long>(frames) * width;
-  if (cacheWidth > INT_MAX) {
-    TavSystem::LogEvent(4, L"Menu item %s: %d frames of width %d do not fit one surface", m_name,
-                        frames, width);
-    return FALSE;
-  }
-  CreateMemDC(dc, static_cast<int>(cacheWidth), height);
-  if (!IsUpdateValid()) return FALSE;
-  m_strip.Lay(GetMemDC(), dc, m_rect.TopLeft(), CSize(width, height), frames,
-              FrameStrip::Axis::kHorizontal);
-  SetBkMode(GetMemDC(), TRANSPARENT);
-  return TRUE;
 }
 
 BOOL CMenuItem::IsHoverFrame(int frame) const {

@@ -90,7 +90,6 @@ class CMenuItem : public CControlBaseFont {
   std::vector<CControlBase*>* SiblingList() const;
   // Places the opened sub-menu beside the item, inside the screen.
   void PlaceSubMenu(CTavMenu& menu) const;
-  BOOL BuildCache(CDC& dc, int width, int height);
   void DrawFrame(int frame);
   void DrawHover(Gdiplus::Graphics& graphics, int frame) const;
   void DrawPicture(Gdiplus::Graphics& graphics, int frame) const;

@@ -171,9 +171,15 @@ void CPopupList::AppendItem(const NewItem& item) {
 int CPopupList::AddItem(const CString& name, const CString& description, const CString& value,
                         int imageIndex, const CString& imageFile, Gdiplus::ARGB textColor,
                         Gdiplus::ARGB descColor) {
-  AppendItem({name, description, value, imageIndex, imageFile, textColor, descColor});
-  LayOut();
-  return GetItemCount();
+  NewItem item;
+  item.imageIndex = imageIndex;
+  item.imageFile = imageFile;
+  item.name = name;
+  item.description = description;
+  item.value = value;
+  item.textColor = textColor;
+  item.descColor = descColor;
+  return AddItems({item});
 }
 
 int CPopupList::AddItems(const std::vector<NewItem>& items) {
@@ -324,79 +330,90 @@ BOOL CPopupList::Load(CXmlNode element, BOOL loadChildren) {
   std::vector<NewItem> items;
   for (CXmlNode item = element.GetChild(L"item"); item.IsValid();
        item = item.GetNextSiblingByName(L"item")) {
-    NewItem row;
-    row.name = SubstitutedAttribute(item, L"name");
-    row.description = SubstitutedAttribute(item, L"desc");
-    row.value = SubstitutedAttribute(item, L"value");
-    row.textColor = ParseColor(item.GetAttribute(L"crtext").GetValue(),
-                               Gdiplus::Color::MakeARGB(255, 0, 20, 35));
-    row.descColor = ParseColor(item.GetAttribute(L"crdesc").GetValue(),
-                               Gdiplus::Color::MakeARGB(255, 255, 255, 255));
-    const CString image =
-        TavSystem::Instance()->ResolveSkinReference(item.GetAttribute(L"image").GetValue());
-    if (!image.IsEmpty() && image.Find(L'.') < 0) {
-      row.imageIndex = _wtoi(image);
-    } else {
-      row.imageFile = image;
-    }
-    items.push_back(row);
+    items.push_back(ReadItem(item));
   }
   if (!items.empty()) AddItems(items);
   return TRUE;
+}
+
+CPopupList::NewItem CPopupList::ReadItem(CXmlNode item) {
+  NewItem row;
+  row.name = SubstitutedAttribute(item, L"name");
+  row.description = SubstitutedAttribute(item, L"desc");
+  row.value = SubstitutedAttribute(item, L"value");
+  row.textColor = ParseColor(item.GetAttribute(L"crtext").GetValue(), row.textColor);
+  row.descColor = ParseColor(item.GetAttribute(L"crdesc").GetValue(), row.descColor);
+  ResolveImage(item.GetAttribute(L"image").GetValue(), row.imageIndex, row.imageFile);
+  return row;
+}
+
+void CPopupList::ResolveImage(const CString& image, int& imageIndex, CString& imageFile) {
+  imageIndex = 0;
+  imageFile.Empty();
+  if (image.IsEmpty()) return;
+  const CString resolved = TavSystem::Instance()->ResolveSkinReference(image);
+  if (!resolved.IsEmpty() && resolved.Find(L'.') < 0) {
+    imageIndex = _wtoi(resolved);
+  } else {
+    imageFile = resolved;
+  }
+}
+
+template <typename Visit>
+void CPopupList::ForEachShownRow(const CRect& clientRect, Visit visit) const {
+  const int offset = GetScrollOffset();
+  for (int i = 0; i < GetItemCount(); ++i) {
+    CRect rect = m_items[i].rect;
+    rect.OffsetRect(0, -offset);
+    if (rect.bottom <= clientRect.top) continue;
+    if (rect.top >= clientRect.bottom) break;  // the rows only go down from here
+    visit(i, m_items[i], rect);
+  }
 }
 
 void CPopupList::DrawWindowContent(CDC& dc, CRect clientRect) {
   if (m_items.empty()) return;
   Gdiplus::Graphics graphics(dc.GetSafeHdc());
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-  const Gdiplus::FontFamily family(m_fontFace);
-  const Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_fontSize), m_fontStyle,
-                           Gdiplus::UnitPixel);
-  const BOOL hasFont = font.GetLastStatus() == Gdiplus::Ok;
+  // The system's font, not one made at each paint: finding the face is the dear part. A face
+  // that is not installed writes nothing, as a font that cannot be made.
+  const TitleFontCache::Font cached =
+      TavSystem::Instance()->GetTitleFonts().Get(m_fontFace, m_fontSize, m_fontStyle);
+  const Gdiplus::Font* font = cached.fallback ? nullptr : cached.font;
+  const BOOL hasFont = font && font->GetLastStatus() == Gdiplus::Ok;
   Gdiplus::StringFormat format;
   format.SetAlignment(Gdiplus::StringAlignmentNear);
   format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
   const Gdiplus::SolidBrush hover{Gdiplus::Color(m_hoverColor)};
-  const int offset = GetScrollOffset();
-  for (int i = 0; i < GetItemCount(); ++i) {
-    const PopupListItemInfo& row = m_items[i];
-    CRect rect = row.rect;
-    rect.OffsetRect(0, -offset);
-    if (rect.bottom <= clientRect.top) continue;
-    if (rect.top >= clientRect.bottom) break;  // the rows only go down from here
+  ForEachShownRow(clientRect, [&](int i, const PopupListItemInfo& row, const CRect& rect) {
     const BOOL current = i == m_curItem;
     if (current) {
       graphics.FillRectangle(&hover, rect.left, rect.top, rect.Width(), rect.Height());
     }
-    if (!hasFont) continue;
+    if (!hasFont) return;
     const int inset = row.picture ? (m_noDescriptions ? 25 : 47) : 5;
     const int width = rect.Width() - inset - 2;
     const Gdiplus::SolidBrush text{Gdiplus::Color(row.textColor)};
     if (current && !row.description.IsEmpty()) {
       const int half = rect.Height() / 2;
-      graphics.DrawString(row.name, row.name.GetLength(), &font,
+      graphics.DrawString(row.name, row.name.GetLength(), font,
                           ToRectF(rect.left + inset, rect.top + 1, width, half), &format, &text);
       const Gdiplus::SolidBrush desc{Gdiplus::Color(row.descColor)};
-      graphics.DrawString(row.description, row.description.GetLength(), &font,
+      graphics.DrawString(row.description, row.description.GetLength(), font,
                           ToRectF(rect.left + inset, rect.top + 1 + half, width, half), &format,
                           &desc);
-      continue;
+      return;
     }
-    graphics.DrawString(row.name, row.name.GetLength(), &font,
+    graphics.DrawString(row.name, row.name.GetLength(), font,
                         ToRectF(rect.left + inset, rect.top, width, rect.Height()), &format, &text);
-  }
+  });
 }
 
 void CPopupList::DrawWindowOverlay(CDC& dc, CRect clientRect) {
   if (m_items.empty()) return;
   Gdiplus::Graphics graphics(dc.GetSafeHdc());
   const int offset = GetScrollOffset();
-  for (int i = 0; i < GetItemCount(); ++i) {
-    const PopupListItemInfo& row = m_items[i];
-    CRect rect = row.rect;
-    rect.OffsetRect(0, -offset);
-    if (rect.bottom <= clientRect.top) continue;
-    if (rect.top >= clientRect.bottom) break;
+  ForEachShownRow(clientRect, [&](int i, const PopupListItemInfo& row, const CRect& rect) {
     const BOOL current = i == m_curItem;
     if (current && m_deleteImage && m_deleteFrame.cx > 0) {
       CRect button = m_deleteRect;
@@ -407,7 +424,7 @@ void CPopupList::DrawWindowOverlay(CDC& dc, CRect clientRect) {
                          frame * m_deleteFrame.cx, 0, m_deleteFrame.cx, m_deleteFrame.cy,
                          Gdiplus::UnitPixel);
     }
-    if (!row.picture) continue;
+    if (!row.picture) return;
     const CRect box(rect.left + 1, rect.top + 2, rect.left + rect.Height() - 3, rect.bottom - 2);
     graphics.DrawImage(row.picture.get(),
                        Gdiplus::Rect(box.left, box.top, box.Width(), box.Height()), 0, 0,
@@ -416,7 +433,7 @@ void CPopupList::DrawWindowOverlay(CDC& dc, CRect clientRect) {
       DrawImageFrame(&graphics, m_headImage.get(), box, current ? m_headFrame.cx : 0, 0,
                      m_headFrame.cx, m_headFrame.cy, kPictureFrameBorder);
     }
-  }
+  });
 }
 
 BOOL CPopupList::OnWindowMouseMove(CPoint point) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/standard/TavComboItemInfo.h"
 #include "windows/CDlgPopup.h"
 #include "windows/PopupListItemInfo.h"
 
@@ -45,13 +46,8 @@ class CPopupList : public CDlgPopup {
   int AddItem(const CString& name, const CString& description, const CString& value, int imageIndex,
               const CString& imageFile, Gdiplus::ARGB textColor, Gdiplus::ARGB descColor);
   // Appends every row with one layout at the end: a long list is laid out once, not per row.
-  struct NewItem {
-    CString name, description, value;
-    int imageIndex = 0;
-    CString imageFile;
-    Gdiplus::ARGB textColor = Gdiplus::Color::MakeARGB(255, 0, 20, 35);
-    Gdiplus::ARGB descColor = Gdiplus::Color::MakeARGB(255, 255, 255, 255);
-  };
+  // A row is made from what a combo box keeps of an item.
+  using NewItem = TavComboItemInfo;
   int AddItems(const std::vector<NewItem>& items);
   BOOL DeleteItem(int index);
   BOOL GetItemName(int index, CString& name) const;
@@ -73,6 +69,11 @@ class CPopupList : public CDlgPopup {
   int GetWindowHeight() const { return m_windowHeight; }
   BOOL HasDescriptions() const { return !m_noDescriptions; }
   CTavScrollVertical* GetScrollBar() const { return m_scroll; }
+  // An "item" element as a row: name, desc, value, crtext, crdesc and image.
+  static NewItem ReadItem(CXmlNode item);
+  // An image reference as a row keeps it: a "PNG" resource number, or else a file; neither for
+  // an empty reference.
+  static void ResolveImage(const CString& image, int& imageIndex, CString& imageFile);
   // How far the rows are scrolled up; 0 while the scroll bar is hidden.
   int GetScrollOffset() const;
 
@@ -97,6 +98,10 @@ class CPopupList : public CDlgPopup {
   void AppendItem(const NewItem& item);
   void LayOut();
   int RowHeight(int index) const;
+  // Calls visit(index, row, rect) for each row that reaches into clientRect, top to bottom,
+  // rect being the row's place in the window once the scroll is taken off.
+  template <typename Visit>
+  void ForEachShownRow(const CRect& clientRect, Visit visit) const;
   // Tells the parent object (a dialog, a popup or a control) of a pick or a delete request.
   void Notify(UINT code, int index);
   BOOL OnWheel(short delta);

@@ -509,21 +509,12 @@ HRESULT CTavMenu::SetAttribute(const CString& name, const CString& value, BOOL l
 
 HRESULT CTavMenu::OnAttributeImage(const CString& value, std::unique_ptr<Gdiplus::Image>& slot) {
   if (value.IsEmpty()) return E_FAIL;
-  const CString image = TavSystem::Instance()->ResolveSkinReference(value);
-  if (image.IsEmpty()) {
+  if (TavSystem::Instance()->ResolveSkinReference(value).IsEmpty()) {
     TavSystem::LogEvent(2, L"CTavMenu: \"%s\" names no image of the image table", value);
     return E_FAIL;
   }
-  Gdiplus::Image* loaded = nullptr;
-  if (image.Find(L'.') < 0) {
-    const int id = _wtoi(image);
-    BOOL ok = id > 0 && id <= 0xFFFF &&
-              (LoadImageFromResource(static_cast<UINT>(id), L"PNG", FALSE, loaded) ||
-               LoadImageFromResource(static_cast<UINT>(id), L"BMP", FALSE, loaded));
-    if (!ok) loaded = nullptr;
-  } else if (!TavSystem::Instance()->LoadImageFile(image, FALSE, loaded)) {
-    loaded = nullptr;
-  }
+  Gdiplus::Image* loaded = nullptr;  // stays null when the load fails
+  TavSystem::Instance()->LoadImageReference(value, FALSE, loaded);
   if (!TakeImage(loaded, slot)) {
     TavSystem::LogEvent(2, L"CTavMenu: the image \"%s\" does not load", value);
     return E_FAIL;

@@ -5,6 +5,7 @@
 #include "controls/base/ActionString.h"
 #include "controls/base/CTavPanel.h"
 #include "controls/base/DispatchScope.h"
+#include "controls/base/IntRange.h"
 #include "controls/base/ITavHostWnd.h"
 #include "controls/base/PositionString.h"
 #include "core/CTavHandler.h"
@@ -19,9 +20,7 @@ namespace {
 
 // Sizes and edges from attributes are clamped so that no layout arithmetic can overflow.
 int ClampedSum(int a, int b) {
-  long long sum = static_cast<long long>(a) + b;
-  return static_cast<int>((std::max)(static_cast<long long>(INT_MIN),
-                                     (std::min)(static_cast<long long>(INT_MAX), sum)));
+  return ClampToInt(static_cast<long long>(a) + b);
 }
 
 // Drawing code is never handed an inverted rectangle: the far edges are raised to the near.

@@ -1,5 +1,8 @@
 #include "controls/base/CControlBaseFont.h"
 
+#include <climits>
+
+#include "controls/base/FrameStrip.h"
 #include "core/ImageHelpers.h"
 #include "core/NamedValue.h"
 #include "core/TavSystem.h"
@@ -15,6 +18,11 @@ const NamedValue<UINT> kHorizontal[] = {{L"left", CControlBaseFont::kAlignLeft},
 const NamedValue<UINT> kVertical[] = {{L"top", CControlBaseFont::kAlignTop},
                                       {L"middle", CControlBaseFont::kAlignMiddle},
                                       {L"bottom", CControlBaseFont::kAlignBottom}};
+
+Gdiplus::StringAlignment AlignmentOf(UINT value, UINT centre, UINT end) {
+  if (value == centre) return Gdiplus::StringAlignmentCenter;
+  return value == end ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
+}
 
 }  // namespace
 
@@ -167,6 +175,11 @@ UINT CControlBaseFont::GetDrawTextVAlign() const {
   return m_vAlign == kAlignBottom ? 8 : 0;
 }
 
+void CControlBaseFont::AlignFormat(Gdiplus::StringFormat& format) const {
+  format.SetAlignment(AlignmentOf(m_hAlign, kAlignCenter, kAlignRight));
+  format.SetLineAlignment(AlignmentOf(m_vAlign, kAlignMiddle, kAlignBottom));
+}
+
 BOOL CControlBaseFont::LoadImage(const CString& reference) {
   return TavSystem::LoadByReferenceKind(
       reference, [this](const CString& file) { return SetImageFile(file); },
@@ -192,19 +205,28 @@ std::unique_ptr<Gdiplus::Font> CControlBaseFont::CreateTitleFont() const {
                                          Gdiplus::UnitPixel);
 }
 
+BOOL CControlBaseFont::LayStripCache(CDC& dc, FrameStrip& strip, int count, int width, int height) {
+  strip.Forget();
+  const long long cacheWidth = static_cast<long long>(count) * width;
+  if (cacheWidth > INT_MAX) {
+    TavSystem::LogEvent(4, L"Control %s: %d frames of width %d do not fit one surface", m_name,
+                        count, width);
+    return FALSE;
+  }
+  CreateMemDC(dc, static_cast<int>(cacheWidth), height);
+  if (!IsUpdateValid()) return FALSE;
+  strip.Lay(GetMemDC(), dc, m_rect.TopLeft(), CSize(width, height), count,
+            FrameStrip::Axis::kHorizontal);
+  SetBkMode(GetMemDC(), TRANSPARENT);
+  return TRUE;
+}
+
 void CControlBaseFont::DrawTitleText(Gdiplus::Graphics& graphics, const CString& text,
                                      const CRect& box, Gdiplus::Color color) const {
   if (text.IsEmpty() || box.IsRectEmpty()) return;
   Gdiplus::Font* font = TitleFont();
   Gdiplus::StringFormat format;
-  const UINT h = GetDrawTextAlign();
-  const UINT v = GetDrawTextVAlign();
-  format.SetAlignment(h == 1   ? Gdiplus::StringAlignmentCenter
-                      : h == 2 ? Gdiplus::StringAlignmentFar
-                               : Gdiplus::StringAlignmentNear);
-  format.SetLineAlignment(v == 4   ? Gdiplus::StringAlignmentCenter
-                          : v == 8 ? Gdiplus::StringAlignmentFar
-                                   : Gdiplus::StringAlignmentNear);
+  AlignFormat(format);
   Gdiplus::SolidBrush brush(color);
   Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(box.left), static_cast<Gdiplus::REAL>(box.top),
                         static_cast<Gdiplus::REAL>(box.Width()),

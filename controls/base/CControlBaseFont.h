@@ -8,6 +8,8 @@
 #include "controls/base/CControlBase.h"
 #include "platform/mfc/CSize.h"
 
+class FrameStrip;
+
 // Base of the controls that show a title, use a font or draw an image strip: the frames of the
 // strip lie side by side, frame i at (i * frame width, 0).
 class CControlBaseFont : public CControlBase {
@@ -49,6 +51,8 @@ class CControlBaseFont : public CControlBase {
   // The alignment in the flags CalcAlignOffset takes: 1 centre, 2 right; 4 middle, 8 bottom.
   UINT GetDrawTextAlign() const;
   UINT GetDrawTextVAlign() const;
+  // Gives a string format the control's alignment, near, centre or far both ways.
+  void AlignFormat(Gdiplus::StringFormat& format) const;
   // A resource number (no '.') tried as "PNG", then "BMP"; else a file name.
   BOOL LoadImage(const CString& reference);
   HRESULT OnAttributeImage(const CString& value, BOOL loading);
@@ -71,6 +75,11 @@ class CControlBaseFont : public CControlBase {
   // falls back to the default face. Copied from the system's one font of that face, size and
   // style, which spares finding the face again.
   std::unique_ptr<Gdiplus::Font> CreateTitleFont() const;
+  // Makes the memory surface a row of count frames of width x height, each starting from what
+  // the parent drew under the control, with text drawn on it keeping that background. FALSE
+  // (the strip laid out nothing) when the row is too wide for one surface, said in the log, or
+  // the surface could not be made.
+  BOOL LayStripCache(CDC& dc, FrameStrip& strip, int count, int width, int height);
   // Writes text in the control's font and alignment, as every control writes its titles.
   void DrawTitleText(Gdiplus::Graphics& graphics, const CString& text, const CRect& box,
                      Gdiplus::Color color) const;

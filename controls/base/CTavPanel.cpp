@@ -9,6 +9,7 @@
 
 #include "controls/base/CTavScrollHorizontal.h"
 #include "controls/base/CTavScrollVertical.h"
+#include "controls/base/IntRange.h"
 #include "core/CXmlDocument.h"
 #include "core/MemorySurface.h"
 #include "core/TavSystem.h"
@@ -21,11 +22,6 @@ const wchar_t kPluginInterface[] = L"ITavPluginPanel";
 
 HRESULT LoadingResult(BOOL loading) {
   return loading ? 1 : 0;
-}
-
-int ClampToInt(long long value) {
-  return static_cast<int>((std::max)(static_cast<long long>(INT_MIN),
-                                     (std::min)(static_cast<long long>(INT_MAX), value)));
 }
 
 // The shift of one axis: (content - visible) × position ÷ range, kept within 0 … content -
@@ -74,7 +70,6 @@ class XmlFileInProgress {
   XmlFileInProgress(const XmlFileInProgress&) = delete;
   XmlFileInProgress& operator=(const XmlFileInProgress&) = delete;
 };
-
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "controls/base/IntRange.h"
 #include "controls/standard/CImageButton.h"
 #include "core/ImageHelpers.h"
 #include "core/TavSystem.h"
@@ -13,11 +14,6 @@ const int kCapBorder = 2;  // the nine-grid border of the caps
 
 HRESULT LoadingResult(BOOL loading) {
   return loading ? 1 : 0;
-}
-
-int ClampToInt(long long value) {
-  return static_cast<int>((std::max)(static_cast<long long>(INT_MIN),
-                                     (std::min)(static_cast<long long>(INT_MAX), value)));
 }
 
 }  // namespace

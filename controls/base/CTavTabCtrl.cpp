@@ -1050,14 +1050,7 @@ void CTavTabCtrl::DrawLookTabs(Gdiplus::Graphics& graphics, int look) {
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
   std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
   Gdiplus::StringFormat format;
-  const UINT h = GetDrawTextAlign();
-  const UINT v = GetDrawTextVAlign();
-  format.SetAlignment(h == 1   ? Gdiplus::StringAlignmentCenter
-                      : h == 2 ? Gdiplus::StringAlignmentFar
-                               : Gdiplus::StringAlignmentNear);
-  format.SetLineAlignment(v == 4   ? Gdiplus::StringAlignmentCenter
-                          : v == 8 ? Gdiplus::StringAlignmentFar
-                                   : Gdiplus::StringAlignmentNear);
+  AlignFormat(format);
   format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
                         Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
   const bool vertical = m_tabType == kVertical;

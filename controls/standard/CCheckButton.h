@@ -12,11 +12,7 @@ class CCheckButton : public CCheckControl {
   CCheckButton(HWND hWnd, CTavObject* parent);
   ~CCheckButton() override;
 
-  // "check": only exactly "true" checks; an empty value is refused.
-  HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
-
-  // Refused while disabled; the check as it is afterwards.
-  BOOL SetCheck(BOOL check);
+  BOOL SetCheck(BOOL check) override;
 
  protected:
   void OnClickCheck() override;

@@ -1,10 +1,8 @@
 #include "controls/standard/CCheckControl.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "core/ImageHelpers.h"
-#include "core/TavSystem.h"
 #include "core/ValueFormats.h"
 
 namespace {
@@ -36,6 +34,11 @@ HRESULT CCheckControl::SetAttribute(const CString& name, const CString& value, B
   if (name == L"crtext") {
     m_textColor = ParseColorValue(value);
     UpdateControl(TRUE);
+    return 1;
+  }
+  if (name == L"check") {
+    if (value.IsEmpty()) return E_FAIL;
+    SetCheck(value == L"true");
     return 1;
   }
   if (name == L"showfocus") {
@@ -82,19 +85,7 @@ void CCheckControl::DrawControl(CDC& dc, CRect) {
 }
 
 BOOL CCheckControl::BuildCache(CDC& dc, int width, int height) {
-  m_strip.Forget();
-  const long long cacheWidth = static_cast<long long>(kStateCount) * width;
-  if (cacheWidth > INT_MAX) {
-    TavSystem::LogEvent(4, L"Check control %s: six frames of width %d do not fit one surface",
-                        m_name, width);
-    return FALSE;
-  }
-  CreateMemDC(dc, static_cast<int>(cacheWidth), height);
-  if (!IsUpdateValid()) return FALSE;
-  // Every frame starts from what the parent drew under the control.
-  m_strip.Lay(GetMemDC(), dc, m_rect.TopLeft(), CSize(width, height), kStateCount,
-              FrameStrip::Axis::kHorizontal);
-  SetBkMode(GetMemDC(), TRANSPARENT);
+  if (!LayStripCache(dc, m_strip, kStateCount, width, height)) return FALSE;
   LayOut(width, height);
   return TRUE;
 }

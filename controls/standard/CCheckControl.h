@@ -29,6 +29,7 @@ class CCheckControl : public CControlBaseFont {
   CCheckControl(HWND hWnd, CTavObject* parent);
   ~CCheckControl() override;
 
+  // "check": only exactly "true" checks, through SetCheck; an empty value is refused.
   HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
   void DrawControl(CDC& dc, CRect rcUpdate) override;
   void SetControlDisable(BOOL disabled) override;
@@ -41,6 +42,8 @@ class CCheckControl : public CControlBaseFont {
   // NOTIFY_CHECK with the new check; nothing at all while disabled.
   BOOL OnControlKeyDown(UINT key, UINT repeat, UINT modifier) override;
 
+  // Refused while disabled; the check as it is afterwards.
+  virtual BOOL SetCheck(BOOL check) = 0;
   BOOL GetCheck() const { return m_check; }
   int GetState() const { return m_state; }
   BOOL GetFocused() const { return m_focused; }

@@ -3,7 +3,6 @@
 #include <shlwapi.h>
 
 #include <algorithm>
-#include <climits>
 
 #include "core/ImageHelpers.h"
 #include "core/TavSystem.h"
@@ -163,22 +162,9 @@ void CTavButton::DrawAllFrames() {
 }
 
 BOOL CTavButton::BuildCache(CDC& dc, int width, int height) {
-  m_strip.Forget();
-  const int frames = kStateCount + m_fadeStepCount;
-  const long long cacheWidth = static_cast<long long>(frames) * width;
-  if (cacheWidth > INT_MAX) {
-    TavSystem::LogEvent(4, L"Button %s: %d frames of width %d do not fit one surface", m_name,
-                        frames, width);
-    return FALSE;
-  }
-  CreateMemDC(dc, static_cast<int>(cacheWidth), height);
-  if (!IsUpdateValid()) return FALSE;
-  CDC& mem = GetMemDC();
   // Every frame starts from what the parent drew under the button, so the strip's transparent
   // parts show the background.
-  m_strip.Lay(mem, dc, m_rect.TopLeft(), CSize(width, height), frames,
-              FrameStrip::Axis::kHorizontal);
-  SetBkMode(mem, TRANSPARENT);
+  if (!LayStripCache(dc, m_strip, kStateCount + m_fadeStepCount, width, height)) return FALSE;
   m_cacheSteps = m_fadeStepCount;
   m_cacheFocus = m_focused && m_showFocus && width > 7 && height > 7;
   LayTitle(width, height);

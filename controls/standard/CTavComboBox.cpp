@@ -19,10 +19,6 @@ CString Substituted(const CString& value) {
   return text;
 }
 
-CString SubstitutedAttribute(CXmlNode element, LPCWSTR name) {
-  return Substituted(element.GetAttribute(name).GetValue());
-}
-
 }  // namespace
 
 CTavComboBox::CTavComboBox(HWND hWnd, CTavObject* parent) : CTavEdit(hWnd, parent) {
@@ -37,18 +33,6 @@ CTavComboBox::~CTavComboBox() {
     list->CloseWindow();
   }
   m_list = nullptr;
-}
-
-void CTavComboBox::ResolveImage(const CString& image, int& imageIndex, CString& imageFile) {
-  imageIndex = 0;
-  imageFile.Empty();
-  if (image.IsEmpty()) return;
-  const CString resolved = TavSystem::Instance()->ResolveSkinReference(image);
-  if (!resolved.IsEmpty() && resolved.Find(L'.') < 0) {
-    imageIndex = _wtoi(resolved);
-  } else {
-    imageFile = resolved;
-  }
 }
 
 HRESULT CTavComboBox::OnAttributeListImage(const CString& value, BOOL loading, int& id,
@@ -108,15 +92,9 @@ BOOL CTavComboBox::Load(CXmlNode element) {
   if (!element.IsValid()) return FALSE;
   for (CXmlNode item = element.GetChild(L"item"); item.IsValid();
        item = item.GetNextSiblingByName(L"item")) {
-    int imageIndex = 0;
-    CString imageFile;
-    ResolveImage(item.GetAttribute(L"image").GetValue(), imageIndex, imageFile);
-    AddItem(SubstitutedAttribute(item, L"name"), SubstitutedAttribute(item, L"desc"),
-            SubstitutedAttribute(item, L"value"), imageIndex, imageFile,
-            ParseColor(item.GetAttribute(L"crtext").GetValue(),
-                       Gdiplus::Color::MakeARGB(255, 0, 20, 35)),
-            ParseColor(item.GetAttribute(L"crdesc").GetValue(),
-                       Gdiplus::Color::MakeARGB(255, 255, 255, 255)));
+    const TavComboItemInfo row = CPopupList::ReadItem(item);
+    AddItem(row.name, row.description, row.value, row.imageIndex, row.imageFile, row.textColor,
+            row.descColor);
   }
   return TRUE;
 }
@@ -130,15 +108,14 @@ int CTavComboBox::AddItem(const CString& name, const CString& description, const
   item.value = value;
   item.textColor = textColor;
   item.descColor = descColor;
-  ResolveImage(image, item.imageIndex, item.imageFile);
+  CPopupList::ResolveImage(image, item.imageIndex, item.imageFile);
   if (item.imageIndex == 0 && item.imageFile.IsEmpty()) item.imageIndex = imageIndex;
   m_items.push_back(item);
   if (!value.IsEmpty() && value == m_value) SetControlTitle(name);
   CPopupList* list = GetOpenList();
   if (!list) return 0;
   m_listRows.push_back(GetItemCount() - 1);
-  return list->AddItem(item.name, item.description, item.value, item.imageIndex, item.imageFile,
-                       item.textColor, item.descColor);
+  return list->AddItems({item});
 }
 
 void CTavComboBox::ClearItems() {
@@ -210,15 +187,9 @@ BOOL CTavComboBox::OpenList() {
   m_listSerial = list->GetSerial();
   list->SetFont(GetFontFace(), GetFontSize(), GetFontStyle());
   list->SetHoverColor(m_hoverColor);
-  std::vector<CPopupList::NewItem> rows;
-  rows.reserve(m_items.size());
   m_listRows.clear();
-  for (const TavComboItemInfo& item : m_items) {
-    rows.push_back({item.name, item.description, item.value, item.imageIndex, item.imageFile,
-                    item.textColor, item.descColor});
-    m_listRows.push_back(static_cast<int>(m_listRows.size()));
-  }
-  list->AddItems(rows);
+  for (size_t row = 0; row < m_items.size(); ++row) m_listRows.push_back(static_cast<int>(row));
+  list->AddItems(m_items);
   if (!m_listXml.IsEmpty()) {
     list->LoadXmlFile(m_listXml);
     m_listRows.resize(static_cast<size_t>(list->GetItemCount()), -1);

@@ -56,7 +56,6 @@ class CTavComboBox : public CTavEdit {
   void Pick(int index);
   void DeleteRow(int index);
   void CloseList();
-  static void ResolveImage(const CString& image, int& imageIndex, CString& imageFile);
 
   int m_headImageId = 0;
   int m_deleteImageId = 0;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "controls/base/IntRange.h"
 #include "controls/standard/CColorEdit.h"
 #include "core/ImageHelpers.h"
 #include "core/TavSystem.h"
@@ -28,11 +29,6 @@ HRESULT LoadingResult(BOOL loading) {
 COLORREF ToColorRef(Gdiplus::ARGB argb) {
   const Gdiplus::Color color(argb);
   return RGB(color.GetR(), color.GetG(), color.GetB());
-}
-
-int ClampToInt(long long value) {
-  return static_cast<int>((std::max)(static_cast<long long>(INT_MIN),
-                                     (std::min)(value, static_cast<long long>(INT_MAX))));
 }
 
 // CEdit::Create takes the parent as an object: the host window's own, else one that borrows the

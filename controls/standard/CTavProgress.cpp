@@ -239,14 +239,7 @@ void CTavProgress::DrawValueText(Gdiplus::Graphics& graphics, int width, int hei
   const CString text = GetValueText();
   const std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
   Gdiplus::StringFormat format;
-  const UINT h = GetDrawTextAlign();
-  const UINT v = GetDrawTextVAlign();
-  format.SetAlignment(h == 1   ? Gdiplus::StringAlignmentCenter
-                      : h == 2 ? Gdiplus::StringAlignmentFar
-                               : Gdiplus::StringAlignmentNear);
-  format.SetLineAlignment(v == 4   ? Gdiplus::StringAlignmentCenter
-                          : v == 8 ? Gdiplus::StringAlignmentFar
-                                   : Gdiplus::StringAlignmentNear);
+  AlignFormat(format);
   format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip |
                         Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);

@@ -11,11 +11,6 @@ CTavRadioButton::~CTavRadioButton() = default;
 HRESULT CTavRadioButton::SetAttribute(const CString& name, const CString& value, BOOL loading) {
   HRESULT result = CCheckControl::SetAttribute(name, value, loading);
   if (result >= 0) return result;
-  if (name == L"check") {
-    if (value.IsEmpty()) return E_FAIL;
-    SetCheck(value == L"true");
-    return 1;
-  }
   if (name == L"group" || name == L"value") {
     CString text = value;
     ReplaceStringKeys(text);

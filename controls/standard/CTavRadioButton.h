@@ -19,13 +19,11 @@ class CTavRadioButton : public CCheckControl {
   CTavRadioButton(HWND hWnd, CTavObject* parent);
   ~CTavRadioButton() override;
 
-  // "check": only exactly "true" checks (and unchecks the group); an empty value is refused.
   // "group" and "value" take the string table's keys.
   HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 
-  // Refused while disabled; the check as it is afterwards. Checking unchecks the group;
-  // unchecking checks no other member.
-  BOOL SetCheck(BOOL check);
+  // Checking unchecks the group; unchecking checks no other member.
+  BOOL SetCheck(BOOL check) override;
   // Stores the check without touching the group.
   void SetCheckState(BOOL check);
   // Unchecks every other member of the group.

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "controls/base/CTavScrollVertical.h"
+#include "controls/base/IntRange.h"
 #include "core/ImageHelpers.h"
 #include "core/TavSystem.h"
 #include "core/ValueFormats.h"
@@ -20,17 +21,6 @@ const int kShadowShift = 1;  // the shadow lies this much right of and below the
 
 HRESULT LoadingResult(BOOL loading) {
   return loading ? 1 : 0;
-}
-
-int ClampToInt(long long value) {
-  return static_cast<int>((std::max)(static_cast<long long>(INT_MIN),
-                                     (std::min)(static_cast<long long>(INT_MAX), value)));
-}
-
-// The alignment flag of CControlBaseFont::GetDrawTextAlign or GetDrawTextVAlign for GDI+.
-Gdiplus::StringAlignment AlignmentOf(UINT drawTextAlign, UINT centreFlag, UINT endFlag) {
-  if (drawTextAlign == centreFlag) return Gdiplus::StringAlignmentCenter;
-  return drawTextAlign == endFlag ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
 }
 
 }  // namespace
@@ -154,8 +144,7 @@ int CTavText::GetTextWidth() const {
 }
 
 void CTavText::SetFormat(Gdiplus::StringFormat& format) const {
-  format.SetAlignment(AlignmentOf(GetDrawTextAlign(), 1, 2));
-  format.SetLineAlignment(AlignmentOf(GetDrawTextVAlign(), 4, 8));
+  AlignFormat(format);
   format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip |
                         Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
 }

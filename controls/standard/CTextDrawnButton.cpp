@@ -3,7 +3,6 @@
 #include <climits>
 
 #include "core/ImageHelpers.h"
-#include "core/TavSystem.h"
 #include "core/ValueFormats.h"
 
 CTextDrawnButton::CTextDrawnButton(HWND hWnd, CTavObject* parent, Gdiplus::ARGB hoverColor)
@@ -51,14 +50,8 @@ Gdiplus::ARGB CTextDrawnButton::StateColour(int frame) const {
 }
 
 void CTextDrawnButton::PrepareFormat(Gdiplus::StringFormat& format, BOOL aligned) const {
-  const UINT h = aligned ? GetDrawTextAlign() : 0;
-  const UINT v = aligned ? GetDrawTextVAlign() : 0;
-  format.SetAlignment(h == 1   ? Gdiplus::StringAlignmentCenter
-                      : h == 2 ? Gdiplus::StringAlignmentFar
-                               : Gdiplus::StringAlignmentNear);
-  format.SetLineAlignment(v == 4   ? Gdiplus::StringAlignmentCenter
-                          : v == 8 ? Gdiplus::StringAlignmentFar
-                                   : Gdiplus::StringAlignmentNear);
+  // A new format is near both ways already.
+  if (aligned) AlignFormat(format);
   format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
                         Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
 }
@@ -95,20 +88,7 @@ void CTextDrawnButton::DrawControl(CDC& dc, CRect) {
 }
 
 BOOL CTextDrawnButton::BuildCache(CDC& dc, int width, int height) {
-  m_strip.Forget();
-  const int frames = GetFrameCount();
-  const long long cacheWidth = static_cast<long long>(frames) * width;
-  if (cacheWidth > INT_MAX) {
-    TavSystem::LogEvent(4, L"Button %s: %d frames of width %d do not fit one surface", m_name,
-                        frames, width);
-    return FALSE;
-  }
-  CreateMemDC(dc, static_cast<int>(cacheWidth), height);
-  if (!IsUpdateValid()) return FALSE;
-  // Every frame starts from what the parent drew under the button.
-  m_strip.Lay(GetMemDC(), dc, m_rect.TopLeft(), CSize(width, height), frames,
-              FrameStrip::Axis::kHorizontal);
-  SetBkMode(GetMemDC(), TRANSPARENT);
+  if (!LayStripCache(dc, m_strip, GetFrameCount(), width, height)) return FALSE;
   m_font = CreateTitleFont();
   m_titleBox.SetRectEmpty();
   LayOut(width, height);
