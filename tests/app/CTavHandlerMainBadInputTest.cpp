@@ -89,20 +89,27 @@ class BadInputBrowser : public BadInputGround, public MainHandlerDialog {
   // A press and release on the box, posted to the dialog, then the address set into its native
   // edit as a paste would, and Enter pressed there: the keys go through the dialog's loop.
   void TypeAddress(const std::wstring& address) {
+    // A window of another test taking the foreground meanwhile takes the box's focus, and its
+    // native edit with it: as a user would, the click is made again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      ClickBox();
+      CEdit* edit = box->GetNativeEdit();
+      if (!edit || !edit->IsWindow() || !box->IsFocusControl()) continue;
+      ::SendMessageW(edit->GetSafeHwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(address.c_str()));
+      TypedKey::Type(edit->GetSafeHwnd(), VK_RETURN);
+      MessagePump::Drain();
+      return;
+    }
+    ADD_FAILURE() << "the click on the box showed no edit";
+  }
+
+  void ClickBox() {
     const CRect rect = box->GetRect();
     const LPARAM at = MAKELPARAM(rect.left + 20, rect.CenterPoint().y);
     const HWND window = dialog->GetSafeHwnd();
     ::PostMessageW(window, WM_MOUSEMOVE, 0, at);
     ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::PostMessageW(window, WM_LBUTTONUP, 0, at);
-    MessagePump::Drain();
-    CEdit* edit = box->GetNativeEdit();
-    if (!edit || !edit->IsWindow()) {
-      ADD_FAILURE() << "the click on the box showed no edit";
-      return;
-    }
-    ::SendMessageW(edit->GetSafeHwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(address.c_str()));
-    TypedKey::Type(edit->GetSafeHwnd(), VK_RETURN);
     MessagePump::Drain();
   }
 
