@@ -46,10 +46,14 @@ using DialogPtr = std::unique_ptr<CDlgBase>;
 std::wstring Escaped(const std::wstring& text) {
   std::wstring escaped;
   for (wchar_t ch : text) {
-    if (ch == L'&') escaped += L"&amp;";
-    else if (ch == L'"') escaped += L"&quot;";
-    else if (ch == L'<') escaped += L"&lt;";
-    else escaped += ch;
+    if (ch == L'&')
+      escaped += L"&amp;";
+    else if (ch == L'"')
+      escaped += L"&quot;";
+    else if (ch == L'<')
+      escaped += L"&lt;";
+    else
+      escaped += ch;
   }
   return escaped;
 }
@@ -57,11 +61,13 @@ std::wstring Escaped(const std::wstring& text) {
 std::wstring DialogWith(const std::wstring& url) {
   const std::wstring urlAttribute = url.empty() ? L"" : L" url=\"" + Escaped(url) + L"\"";
   return LR"(<?xml version="1.0" encoding="utf-8"?>
-<dlg width=")" + std::to_wstring(kViewWidth + 10) +
-         LR"(" height=")" + std::to_wstring(kViewHeight + 10) + LR"(" crbk="336699">
+<dlg width=")" +
+         std::to_wstring(kViewWidth + 10) + LR"(" height=")" + std::to_wstring(kViewHeight + 10) +
+         LR"(" crbk="336699">
   <body>
     <wkeview name="web")" +
-         urlAttribute + LR"( pos="5,5,-5,-5"/>
+         urlAttribute +
+         LR"( pos="5,5,-5,-5"/>
   </body>
 </dlg>)";
 }
@@ -113,6 +119,19 @@ int DifferingPixels(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
   int differing = 0;
   for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
   return differing;
+}
+
+// The screen once it shows the expected pixels, or as it is when the time is up: a page is
+// announced when the view takes it over, and drawn at the render that follows.
+std::vector<DWORD> ScreenSettledTo(const std::vector<DWORD>& expected, HWND window) {
+  std::vector<DWORD> screen = ScreenOf(window);
+  MessagePump::RunUntil(
+      [&] {
+        screen = ScreenOf(window);
+        return DifferingPixels(expected, screen) == 0;
+      },
+      2000);
+  return screen;
 }
 
 int InkPixels(const std::vector<DWORD>& pixels) {
@@ -175,7 +194,7 @@ class EngineDialog {
 
   DialogTestSystem system;
   DialogPtr dialog;
-  CTavWkeView* control = nullptr;  // owned by the dialog
+  CTavWkeView* control = nullptr;        // owned by the dialog
   PageNoticeHandler* handler = nullptr;  // owned by the system
 };
 
@@ -203,8 +222,7 @@ TEST(CTavWkeViewEngine, FixturePageReachesTheScreenAsTheEnginePaintsIt) {
 
   // And that is the page laid out: the heading first and tallest, the link below it, the
   // picture below the link at the left margin.
-  const std::vector<EngineView::Band> bands =
-      EngineView::InkBands(screen, kViewWidth, kViewHeight);
+  const std::vector<EngineView::Band> bands = EngineView::InkBands(screen, kViewWidth, kViewHeight);
   ASSERT_GE(bands.size(), 6u);
   EXPECT_GE(bands[0].top, 8);
   EXPECT_GT(bands[0].rows, bands[1].rows * 3 / 2);
@@ -243,7 +261,8 @@ TEST(CTavWkeViewEngine, ClickedLinkLoadsItsPageAndGoingBackReturns) {
   EngineDialog& web = *shown;
   ASSERT_TRUE(web.control && web.Child());
   ASSERT_TRUE(web.RunUntilTitle(L"Fixture Page"));
-  const std::vector<DWORD> first = ScreenOf(web.Child());
+  const std::vector<DWORD> first =
+      ScreenSettledTo(EnginePaintOf(FileAddress(L"page1.htm")), web.Child());
   POINT link = {};
   ASSERT_TRUE(EngineView::Find(first, kViewWidth, kLinkBlue, &link));
 
@@ -254,7 +273,8 @@ TEST(CTavWkeViewEngine, ClickedLinkLoadsItsPageAndGoingBackReturns) {
   ASSERT_EQ(1u, addresses.size());
   EXPECT_TRUE(EndsWith(addresses[0], L"/wke-fixtures/page2.htm")) << addresses[0];
   EXPECT_EQ(CString(addresses[0].c_str()), web.control->GetURL());
-  const std::vector<DWORD> second = ScreenOf(web.Child());
+  const std::vector<DWORD> second =
+      ScreenSettledTo(EnginePaintOf(FileAddress(L"page2.htm")), web.Child());
   EXPECT_GT(DifferingPixels(first, second), 0) << "the screen still shows the first page";
   EXPECT_EQ(0, DifferingPixels(EnginePaintOf(FileAddress(L"page2.htm")), second));
 
@@ -267,13 +287,13 @@ TEST(CTavWkeViewEngine, ClickedLinkLoadsItsPageAndGoingBackReturns) {
   ASSERT_TRUE(web.RunUntilTitle(L"Fixture Page", 5000));
   ASSERT_EQ(1u, web.handler->Told(CTavWkeView::kAddressChanged).size());
   EXPECT_TRUE(EndsWith(web.handler->Told(CTavWkeView::kAddressChanged)[0], L"/page1.htm"));
-  EXPECT_EQ(0, DifferingPixels(first, ScreenOf(web.Child())));
+  EXPECT_EQ(0, DifferingPixels(first, ScreenSettledTo(first, web.Child())));
 
   MessagePump::RunFor(300);
   web.handler->pages.clear();
   ASSERT_TRUE(web.control->GoForward());
   ASSERT_TRUE(web.RunUntilTitle(L"Second Page", 5000));
-  EXPECT_EQ(0, DifferingPixels(second, ScreenOf(web.Child())));
+  EXPECT_EQ(0, DifferingPixels(second, ScreenSettledTo(second, web.Child())));
 }
 
 TEST(CTavWkeViewEngine, TypedKeysThroughTheDialogLoopActOncePerKey) {
@@ -296,8 +316,13 @@ TEST(CTavWkeViewEngine, TypedKeysThroughTheDialogLoopActOncePerKey) {
   struct Case {
     UINT key;
     int scrolled;
-  } cases[] = {{VK_SPACE, page}, {'A', 0}, {VK_SHIFT, 0}, {VK_F5, 0},
-               {VK_SPACE, page}, {VK_DOWN, 40}, {VK_HOME, -(2 * page + 40)}};
+  } cases[] = {{VK_SPACE, page},
+               {'A', 0},
+               {VK_SHIFT, 0},
+               {VK_F5, 0},
+               {VK_SPACE, page},
+               {VK_DOWN, 40},
+               {VK_HOME, -(2 * page + 40)}};
   for (const Case& c : cases) {
     const int before = view->scrollY();
     TypedKey::Type(web.Child(), c.key);
@@ -364,9 +389,8 @@ TEST(CTavWkeViewEngine, BadPagesShowAPageOrAMessageAndALogLine) {
   } cases[] = {
       {"missing file", L"file://" + web.system.PathOf(L"no-such-page.htm"), L"", kErrorTitle,
        "no-such-page.htm"},
-      {"refused connection",
-       L"http://127.0.0.1:" + std::to_wstring(refusing) + L"/refused.htm", L"", kErrorTitle,
-       "refused.htm"},
+      {"refused connection", L"http://127.0.0.1:" + std::to_wstring(refusing) + L"/refused.htm",
+       L"", kErrorTitle, "refused.htm"},
       {"deep markup", L"", deep, L"Deep", "nests too deeply"},
       {"unterminated markup", L"", L"<title>Open</title><p>before <a href=\"never closed", L"Open",
        "ends inside a tag"},
