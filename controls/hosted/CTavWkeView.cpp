@@ -512,7 +512,10 @@ void CTavWkeView::OnStartComposition(HWND hWnd) {
 
 void CTavWkeView::OnPaint(HWND hWnd) {
   // The dialog clips its children out of its own paint, so what the view announced and what
-  // was uncovered is painted here.
+  // was uncovered is painted here. A page whose load has finished is taken over first: taken
+  // over inside the paint, its announcement would be lost, and only the part of the window
+  // that waited for this paint would show it.
+  if (m_view) m_view->tick();
   PAINTSTRUCT paint = {};
   HDC dc = ::BeginPaint(hWnd, &paint);
   if (dc) {

@@ -362,6 +362,18 @@ TEST(CTavWkeView, ChangedPixelsAskForARepaintThatReachesTheScreen) {
   ClientPicture again(hWnd, ClientPicture::Source::kRepainted);
   EXPECT_EQ(0x208040u, again.Rgb(150, 100));
   EXPECT_THAT(view->JournalOf({L"paint"}), IsEmpty());
+
+  // A page that finished loading while a small part of the window waited for its paint is
+  // shown whole by that paint, not only in that part.
+  view->announceInPaint = false;
+  view->color = 0x00904010;
+  view->pageWaiting = true;
+  const RECT corner = {0, 0, 10, 10};
+  ::InvalidateRect(child, &corner, FALSE);
+  ::UpdateWindow(child);
+  ClientPicture whole(hWnd, ClientPicture::Source::kRepainted);
+  EXPECT_EQ(0x904010u, whole.Rgb(25, 35)) << "the part that waited";
+  EXPECT_EQ(0x904010u, whole.Rgb(150, 100)) << "the rest of the new page";
 }
 
 TEST(CTavWkeView, TypedKeysGiveOneKeyDownEachAndCharactersOnlyFromTheSystem) {

@@ -86,7 +86,19 @@ void FakeWkeView::setDirty(bool value) {
 
 bool FakeWkeView::isDirty() {
   Note(L"isDirty");
+  TakeWaitingPage();
   return dirty;
+}
+
+void FakeWkeView::tick() {
+  Note(L"tick");
+  TakeWaitingPage();
+}
+
+void FakeWkeView::TakeWaitingPage() {
+  if (!pageWaiting) return;
+  pageWaiting = false;
+  FireDirty(0, 0, paintWidth, paintHeight);
 }
 
 void FakeWkeView::paint(void* bits, int pitch) {

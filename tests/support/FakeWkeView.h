@@ -24,6 +24,7 @@ class FakeWkeView : public wkeWebView {
   void FireTitle(const wchar_t* title);
   void FireURL(const wchar_t* url);
   void FireDirty(int x, int y, int width, int height);
+  void TakeWaitingPage();
 
   std::vector<std::wstring> journal;
   int callsAfterDestroy = 0;
@@ -31,8 +32,11 @@ class FakeWkeView : public wkeWebView {
   bool dirty = true;             // isDirty's answer; a paint clears it
   DWORD color = 0x00C03050;      // what paint fills the pixels with, 0x00RRGGBB
   bool announceInPaint = false;  // paint also announces its area, as a faulty engine would
-  bool historyAnswer = true;     // what the history operations answer
-  int paintWidth = 0;            // the size the view was given, which paint fills
+  // A finished load waiting to be taken over: the first tick or isDirty takes it and
+  // announces the whole view, as the engine does.
+  bool pageWaiting = false;
+  bool historyAnswer = true;  // what the history operations answer
+  int paintWidth = 0;         // the size the view was given, which paint fills
   int paintHeight = 0;
   const wkeClientHandler* clientHandler_ = nullptr;
   _wkeBufHandler* bufHandler = nullptr;
@@ -65,7 +69,7 @@ class FakeWkeView : public wkeWebView {
   bool isDirty() override;
   void addDirtyArea(int, int, int, int) override { Note(L"addDirtyArea"); }
   void layoutIfNeeded() override { Note(L"layoutIfNeeded"); }
-  void tick() override { Note(L"tick"); }
+  void tick() override;
   void paint(void* bits, int pitch) override;
   int historyLength() override { return Note(L"historyLength"), 0; }
   bool canGoBack() override { return Note(L"canGoBack"), historyAnswer; }
