@@ -443,8 +443,8 @@ void WkeView::setDirty(bool dirty) {
 }
 
 bool WkeView::isDirty() {
-  Call call(*this);
-  Poll();
+  // Asked on the way to a paint: a finished load is not taken over here, where what it
+  // announces would reach a caller that is already painting.
   return m_paintNeeded && m_canvas.IsValid();
 }
 

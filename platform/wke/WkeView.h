@@ -19,9 +19,9 @@ struct wkeStringData {
 };
 
 // The engine's page view. Loads run on a loader thread and are taken over by the next call
-// from the program's thread (tick, isDirty, the load state queries); the program is told of new
-// titles, addresses and changed pixels at the end of the call that changed them, never from
-// inside paint. A view destroyed from inside one of those calls goes when the call returns.
+// from the program's thread (tick, the load state queries; not isDirty, which a painter asks);
+// the program is told of new titles, addresses and changed pixels at the end of the call that
+// changed them, never from inside paint. A view destroyed from inside one of those calls goes when the call returns.
 class WkeView final : public wkeWebView {
  public:
   WkeView();
